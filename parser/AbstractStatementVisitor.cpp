@@ -26,22 +26,24 @@ int AbstractStatementVisitor::visitExprStatement(ExprStatement* statement)
 
 int AbstractStatementVisitor::visitForStatement(ForStatement* statement)
 {
-    return visitChild(statement->stat);
+    return statement ? visitChild(statement->stat) : 0;
 }
 
 int AbstractStatementVisitor::visitWhileStatement(WhileStatement* statement)
 {
-    return visitChild(statement->stat);
+    return statement ? visitChild(statement->stat) : 0;
 }
 
 int AbstractStatementVisitor::visitDoWhileStatement(DoWhileStatement* statement)
 {
-    return visitChild(statement->stat);
+    return statement ? visitChild(statement->stat) : 0;
 }
 
 int AbstractStatementVisitor::visitChildren(BlockStatement* block)
 {
     int result = 0;
+    if (!block)
+        return result;
     for (Statement* child : *block)
         if (child)
             result = child->accept(this);
@@ -70,6 +72,8 @@ int AbstractStatementVisitor::visitDefaultStatement(DefaultStatement* statement)
 
 int AbstractStatementVisitor::visitIfStatement(IfStatement* statement)
 {
+    if (!statement)
+        return 0;
     int result = visitChild(statement->trueCase);
     if (statement->falseCase)
         result = statement->falseCase->accept(this);

@@ -12,7 +12,7 @@ class Statement;
 // their body, blocks (and switch, case and default) their statements in
 // order, an if statement its then-branch and then its else-branch. The
 // result is that of the last statement visited, 0 when there is none.
-// Absent (null) sub-statements are skipped.
+// Absent (null) statements are skipped and count as 0.
 class AbstractStatementVisitor : public StatementVisitor {
 public:
     // Called for each leaf statement; the default answers 0.

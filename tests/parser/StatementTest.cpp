@@ -66,6 +66,10 @@ TEST(Statement, AbsentSubStatementsAreAccepted)
     block.appendStatement(nullptr);
     AbstractStatementVisitor visitor;
     EXPECT_EQ(block.accept(&visitor), 0);
+    EXPECT_EQ(visitor.visitForStatement(nullptr), 0);
+    EXPECT_EQ(visitor.visitIfStatement(nullptr), 0);
+    EXPECT_EQ(visitor.visitSwitchStatement(nullptr), 0);
+    EXPECT_EQ(visitor.visitReturnStatement(nullptr), 0);
 }
 
 TEST(Statement, RemoveLastStatementHandsOverOwnership)
