@@ -1,0 +1,93 @@
+#include "dbm/dbm.h"
+
+namespace {
+
+// row[j] := min(row[j], a + pivot[j]) for every finite pivot[j]; a is
+// finite. Written without branches on the data so that it vectorises.
+inline void relax_row(dbm_bound_t* row, const dbm_bound_t* pivot, dbm_bound_t a, uint32_t dim)
+{
+    for (uint32_t j = 0; j < dim; ++j) {
+        dbm_bound_t b = pivot[j];
+        int64_t sum = int64_t(a) + b - ((a | b) & 1);
+        sum = b == DBM_INFINITY ? int64_t(DBM_INFINITY) : sum;
+        sum = sum < DBM_BOUND_MIN ? int64_t(DBM_BOUND_MIN) : sum;
+        row[j] = sum < row[j] ? dbm_bound_t(sum) : row[j];
+    }
+}
+
+// One Floyd-Warshall pass with pivot k; false when a row became empty.
+inline bool close_pass(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
+{
+    const dbm_bound_t* pivot = dbm + k * dim;
+    for (uint32_t i = 0; i < dim; ++i) {
+        if (i == k) {
+            continue;
+        }
+        dbm_bound_t* row = dbm + i * dim;
+        dbm_bound_t a = row[k];
+        if (a != DBM_INFINITY) {
+            relax_row(row, pivot, a, dim);
+        }
+        if (row[i] <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool dbm_close(dbm_bound_t* dbm, uint32_t dim)
+{
+    if (dim <= 1) {
+        return true;
+    }
+    for (uint32_t k = 0; k < dim; ++k) {
+        if (!close_pass(dbm, dim, k)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool dbm_close_touched(dbm_bound_t* dbm, uint32_t dim, const uint32_t* touched)
+{
+    if (dim <= 1) {
+        return true;
+    }
+    for (uint32_t w = 0; w < dbm_touched_words(dim); ++w) {
+        for (uint32_t bits = touched[w]; bits != 0; bits &= bits - 1) {
+            uint32_t k = w * 32 + uint32_t(__builtin_ctz(bits));
+            if (k >= dim) {
+                break;
+            }
+            if (!close_pass(dbm, dim, k)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool dbm_close_pivot(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
+{
+    return dim < 2 || close_pass(dbm, dim, k);
+}
+
+void dbm_close_entry(dbm_bound_t* dbm, uint32_t dim, uint32_t i, uint32_t j)
+{
+    if (dim < 3) {
+        return;
+    }
+    const dbm_bound_t* row_j = dbm + j * dim;
+    dbm_bound_t d = dbm[i * dim + j];
+    relax_row(dbm + i * dim, row_j, d, dim);
+    for (uint32_t s = 0; s < dim; ++s) {
+        dbm_bound_t* row = dbm + s * dim;
+        dbm_bound_t through_i = dbm_bound_add(row[i], d);
+        if (through_i < row[j]) {
+            row[j] = through_i;
+            relax_row(row, row_j, through_i, dim);
+        }
+    }
+}
