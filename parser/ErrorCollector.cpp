@@ -14,15 +14,15 @@ XPath::~XPath()
 
 std::string error_t::toString() const
 {
-    const int end = last_column - 1;
+    const long long end = static_cast<long long>(last_column) - 1;
     char text[96];
     if (first_line == last_line && end <= first_column)
         std::snprintf(text, sizeof text, "line %d pos %d", first_line, first_column);
     else if (first_line == last_line)
-        std::snprintf(text, sizeof text, "line %d pos %d-%d", first_line, first_column, end);
+        std::snprintf(text, sizeof text, "line %d pos %d-%lld", first_line, first_column, end);
     else
-        std::snprintf(text, sizeof text, "line %d pos %d to line %d pos %d",
-                      first_line, first_column, last_line, end);
+        std::snprintf(text, sizeof text, "line %d pos %d to line %d pos %lld", first_line,
+                      first_column, last_line, end);
     return message + " at " + xpath + " " + text;
 }
 
