@@ -1,0 +1,80 @@
+#include "server/CommandLoop.h"
+
+#include "server/FrontEnd.h"
+#include "server/ProtocolError.h"
+#include "server/RequestReader.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <new>
+
+namespace {
+
+void writeError(std::ostream& out, const char* message)
+{
+    out << "error\n" << message << "\n.\n" << std::flush;
+}
+
+void writeFatalError(std::ostream& out, const char* message)
+{
+    out << "error\nCAUGHT EXCEPTION: " << message << "\n.\n" << std::flush;
+}
+
+[[noreturn]] void raiseUnknownCommand(const CommandLine& line)
+{
+    // The line is quoted as text: a NUL byte in it is shown as '?'.
+    char word[CommandLine::capacity + 1];
+    for (std::size_t i = 0; i < line.length; ++i)
+        word[i] = line.text[i] == '\0' ? '?' : line.text[i];
+    word[line.length] = '\0';
+    throw ProtocolError("%s: Unknown command", word);
+}
+
+} // namespace
+
+int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
+{
+    out << "ok\n.\n" << std::flush;
+    CommandLine line;
+    while (readLine(in, line)) {
+        if (line.length == 0)
+            continue;
+        try {
+            const CommandEntry* entry = lookup(line.text, line.length);
+            if (entry == nullptr)
+                raiseUnknownCommand(line);
+            if (entry->handler == nullptr)
+                return 0;
+            entry->handler(in, out);
+            out.flush();
+        } catch (const ProtocolError& error) {
+            writeError(out, error.what());
+        } catch (const InputError& error) {
+            writeError(out, error.what());
+        } catch (const std::bad_alloc&) {
+            out << "error\nOut of memory. See \n"
+                << bugReportAddress << "\nfor more information.\n.\n"
+                << std::flush;
+        } catch (const std::exception& error) {
+            writeFatalError(out, error.what());
+            return 1;
+        } catch (...) {
+            writeFatalError(out, "unknown exception");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int runServer(CommandLookup lookup)
+{
+    std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
+    int status = serve(std::cin, std::cout, lookup);
+    if (status != 0) {
+        std::cout.flush();
+        std::_Exit(status);
+    }
+    return 0;
+}

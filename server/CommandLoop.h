@@ -1,0 +1,24 @@
+#ifndef SERVER_COMMAND_LOOP_H
+#define SERVER_COMMAND_LOOP_H
+
+#include "server/CommandTable.h"
+
+#include <istream>
+#include <ostream>
+
+// Writes the greeting "ok", "." and answers one command line after another
+// from `in`: empty lines are skipped, a word that `lookup` does not know is
+// answered as an unknown command, a line longer than 18 characters as the
+// unknown command of its first 18. ProtocolError, InputError and exhausted
+// memory are answered with "error", the message and "." and the loop goes
+// on; any other exception gets the answer "error", "CAUGHT EXCEPTION: "
+// and its message, ".". `out` is flushed after every answer.
+// Returns 0 after quit or at end of input, 1 after a fatal error answer.
+int serve(std::istream& in, std::ostream& out, CommandLookup lookup = findCommand);
+
+// Runs serve on standard input and output. Returns 0 after quit or at end
+// of input; after a fatal error answer it flushes standard output and ends
+// the process with status 1 at once, without static teardown.
+int runServer(CommandLookup lookup = findCommand);
+
+#endif

@@ -1,0 +1,7 @@
+#include "server/FrontEnd.h"
+
+FrontEndState& frontEnd()
+{
+    static FrontEndState state;
+    return state;
+}

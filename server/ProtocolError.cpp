@@ -1,0 +1,3 @@
+#include "server/ProtocolError.h"
+
+BASE_DEFINE_FORMATTED_ERROR(ProtocolError)

@@ -1,0 +1,6 @@
+#include "server/CommandLoop.h"
+
+int main()
+{
+    return runServer();
+}
