@@ -2,6 +2,7 @@
 // the exact answer lines expected back (greeting included) and the exit
 // status. Later commands add their sessions to the table.
 #include "fixtures/ServerProcess.h"
+#include "server/FrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ std::vector<Session> sessions()
         {"NonStandardExceptionIsFatal", testServer, "raiseForeign\nquit\n",
          {"error", "CAUGHT EXCEPTION: unknown exception", "."}, 1},
         {"OutOfMemoryIsAnsweredAndTheServerGoesOn", testServer, "raiseOutOfMemory\nversion\n",
-         {"error", "Out of memory. See ", "https://example.org/vakoru/issues",
+         {"error", "Out of memory. See ", bugReportAddress,
           "for more information.", ".", "ok", versionLine, "."},
          0},
         {"InputErrorIsAnsweredAndTheServerGoesOn", testServer, "raiseInputError\nversion\n",
