@@ -27,9 +27,13 @@ struct range_t {
     {
         return range_t(std::max(lower, other.lower), std::min(upper, other.upper));
     }
-    // The hull of both; the empty range is the neutral element.
+    // The hull of both. An empty range, whatever its bounds, adds nothing.
     range_t join(const range_t& other) const
     {
+        if (other.isEmpty())
+            return *this;
+        if (isEmpty())
+            return other;
         return range_t(std::min(lower, other.lower), std::max(upper, other.upper));
     }
     bool contains(int32_t value) const { return lower <= value && value <= upper; }
