@@ -6,6 +6,30 @@
 
 namespace VEKT {
 
+struct expression_t::Node : base::Object {
+    position_t position;
+    int32_t kind;
+    int32_t value = 0;
+    symbol_t symbol;
+    type_t type;
+    std::vector<expression_t> subs;
+    // Creation order; orders expressions the same way on every run.
+    uint64_t serial;
+
+    Node(int32_t nodeKind, const position_t& nodePosition, int32_t nodeValue)
+        : position(nodePosition), kind(nodeKind), value(nodeValue),
+          subs(static_cast<size_t>(kind::subExpressionCount(nodeKind, nodeValue))),
+          serial(nextSerial())
+    {
+    }
+
+    static uint64_t nextSerial()
+    {
+        static uint64_t counter = 0;
+        return ++counter;
+    }
+};
+
 namespace {
 
 // Empty symbols compare equivalent to every symbol, so they are never
@@ -20,33 +44,6 @@ void insertSymbol(const symbol_t& symbol, std::set<symbol_t>& symbols)
     if (!symbol.empty())
         symbols.insert(symbol);
 }
-
-} // namespace
-
-struct expression_t::Node : base::Object {
-    position_t position;
-    int32_t kind;
-    int32_t value = 0;
-    symbol_t symbol;
-    type_t type;
-    std::vector<expression_t> subs;
-    // Creation order; orders expressions the same way on every run.
-    uint64_t serial;
-
-    Node(int32_t nodeKind, const position_t& nodePosition, int32_t nodeValue)
-        : position(nodePosition), kind(nodeKind), value(nodeValue),
-          subs(static_cast<size_t>(kind::subExpressionCount(nodeKind, nodeValue))), serial(nextSerial())
-    {
-    }
-
-    static uint64_t nextSerial()
-    {
-        static uint64_t counter = 0;
-        return ++counter;
-    }
-};
-
-namespace {
 
 // The field symbol a field-access node names, or the empty symbol when its
 // operand is no record or process or the index is out of the frame.
