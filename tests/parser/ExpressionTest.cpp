@@ -43,7 +43,10 @@ protected:
         c = globals.appendSymbol("c", type_t::channelType());
     }
 
-    expression_t id(const symbol_t& symbol) const { return expression_t::makeIdentifier(at, symbol); }
+    expression_t id(const symbol_t& symbol) const
+    {
+        return expression_t::makeIdentifier(at, symbol);
+    }
 
     expression_t field(const expression_t& record, int index) const
     {
@@ -113,7 +116,8 @@ TEST_F(Expression, CreatorsSetKindValueTypeAndSubExpressions)
     EXPECT_EQ(sum[0].getSymbol(), x);
     EXPECT_EQ(sum.get(1).getValue(), 1);
 
-    const expression_t list = expression_t::makeList(at, kind::LIST, {num(1), num(2), num(3)}, type_t());
+    const expression_t list =
+        expression_t::makeList(at, kind::LIST, {num(1), num(2), num(3)}, type_t());
     EXPECT_EQ(list.getValue(), 3);
     EXPECT_EQ(list.getSize(), 3);
 
@@ -309,7 +313,8 @@ TEST_F(Expression, WritesAnyOfAssignmentsAndIncrements)
         {un(kind::PRE_DECREMENT, element), true},
         {bin(kind::ADD_ASSIGN, id(i), num(1)), false},
         {bin(kind::ADD, bin(kind::ASSIGN, element, num(1)), num(2)), true},
-        {bin(kind::ASSIGN, bin(kind::ARRAY_ELEMENT, id(a), bin(kind::ASSIGN, id(i), num(0))), num(1)),
+        {bin(kind::ASSIGN, bin(kind::ARRAY_ELEMENT, id(a), bin(kind::ASSIGN, id(i), num(0))),
+             num(1)),
          true},
         {expression_t(), false},
     };

@@ -65,8 +65,10 @@ TEST_F(ExpressionText, OperatorsPrintWithTheLeastParentheses)
         {bin(kind::BIT_XOR, bin(kind::BIT_AND, a, b), c), "a & b ^ c"},
         {bin(kind::BIT_AND, a, bin(kind::BIT_XOR, b, c)), "a & (b ^ c)"},
         {bin(kind::BIT_OR, bin(kind::BIT_XOR, a, b), c), "a ^ b | c"},
-        {bin(kind::EQUAL, bin(kind::LESS, a, b), bin(kind::GREATER_EQUAL, c, d)), "a < b == c >= d"},
-        {bin(kind::LESS_EQUAL, bin(kind::MINIMUM, a, b), bin(kind::MAXIMUM, c, d)), "a <? b <= c >? d"},
+        {bin(kind::EQUAL, bin(kind::LESS, a, b), bin(kind::GREATER_EQUAL, c, d)),
+         "a < b == c >= d"},
+        {bin(kind::LESS_EQUAL, bin(kind::MINIMUM, a, b), bin(kind::MAXIMUM, c, d)),
+         "a <? b <= c >? d"},
         {bin(kind::NOT_EQUAL, a, bin(kind::EQUAL, b, c)), "a != (b == c)"},
         {bin(kind::SHIFT_RIGHT, bin(kind::ADD, a, b), num(1)), "a + b >> 1"},
         {bin(kind::REMAINDER, a, bin(kind::DIVIDE, b, c)), "a % (b / c)"},
@@ -130,7 +132,8 @@ TEST_F(ExpressionText, PrefixAndPostfixOperators)
 TEST_F(ExpressionText, InlineIfCommaSyncListAndCall)
 {
     const expression_t a = var("a"), b = var("b"), c = var("c"), d = var("d");
-    symbol_t f = globals.appendSymbol("f", type_t::makeFunction(frame_t::makeFrame(), type_t::intType()));
+    const symbol_t f = globals.appendSymbol(
+        "f", type_t::makeFunction(frame_t::makeFrame(), type_t::intType()));
     const expression_t callee = expression_t::makeIdentifier(at, f);
     const Case cases[] = {
         {ite(c, ite(d, num(1), num(2)), num(3)), "c ? (d ? 1 : 2) : 3"},
