@@ -61,12 +61,12 @@ constexpr dbm_bound_t dbm_bound_add(dbm_bound_t a, dbm_bound_t b)
 
 // A finite bound with its constant moved by delta (raw + 2 * delta);
 // DBM_INFINITY stays DBM_INFINITY.
-constexpr dbm_bound_t dbm_bound_shift(dbm_bound_t raw, int32_t delta)
+constexpr dbm_bound_t dbm_bound_shift(dbm_bound_t raw, int64_t delta)
 {
     if (raw == DBM_INFINITY) {
         return DBM_INFINITY;
     }
-    return dbm_bound_saturate(int64_t(raw) + 2 * int64_t(delta));
+    return dbm_bound_saturate(int64_t(raw) + 2 * delta);
 }
 
 // Whether x_i - x_j bounded by raw contradicts x_j - x_i bounded by

@@ -26,10 +26,10 @@ void dbm_reset_clock(dbm_bound_t* dbm, uint32_t dim, uint32_t k, int32_t v)
 {
     dbm_bound_t* row_k = dbm + k * dim;
     row_k[0] = dbm_bound_shift(DBM_ZERO_WEAK, v);
-    dbm[k] = dbm_bound_shift(DBM_ZERO_WEAK, -v);
+    dbm[k] = dbm_bound_shift(DBM_ZERO_WEAK, -int64_t(v));
     for (uint32_t i = 1; i < dim; ++i) {
         row_k[i] = dbm_bound_shift(dbm[i], v);
-        dbm[i * dim + k] = dbm_bound_shift(dbm[i * dim], -v);
+        dbm[i * dim + k] = dbm_bound_shift(dbm[i * dim], -int64_t(v));
     }
 }
 
@@ -66,7 +66,7 @@ void dbm_shift_clock(dbm_bound_t* dbm, uint32_t dim, uint32_t k, int32_t v)
     dbm_bound_t* row_k = dbm + k * dim;
     for (uint32_t i = 0; i < dim; ++i) {
         row_k[i] = dbm_bound_shift(row_k[i], v);
-        dbm[i * dim + k] = dbm_bound_shift(dbm[i * dim + k], -v);
+        dbm[i * dim + k] = dbm_bound_shift(dbm[i * dim + k], -int64_t(v));
     }
     row_k[k] = DBM_ZERO_WEAK;
 }
@@ -77,7 +77,7 @@ void dbm_assign_clock_plus(dbm_bound_t* dbm, uint32_t dim, uint32_t k, uint32_t 
     const dbm_bound_t* row_j = dbm + j * dim;
     for (uint32_t i = 0; i < dim; ++i) {
         row_k[i] = dbm_bound_shift(row_j[i], v);
-        dbm[i * dim + k] = dbm_bound_shift(dbm[i * dim + j], -v);
+        dbm[i * dim + k] = dbm_bound_shift(dbm[i * dim + j], -int64_t(v));
     }
     row_k[k] = DBM_ZERO_WEAK;
 }

@@ -49,9 +49,6 @@ uint32_t* dbm_write_encoded_analyzed(const dbm_bound_t* dbm, uint32_t dim, uint3
                                      bool try16, void* data, base_allocate_words_f allocate,
                                      base_deallocate_words_f deallocate, uint32_t offset);
 
-// Number of words of an encoding (after its offset).
-uint32_t dbm_encoded_size(const uint32_t* encoded);
-
 // Decodes an encoding from dbm_write_encoded into the closed zone dbm
 // (dimension x dimension words; nothing is written for dimension 0) and
 // returns the dimension. An invalid form ends the process with status 2.
