@@ -1,0 +1,40 @@
+#include "cdd/cache.h"
+
+namespace {
+
+uint32_t fold(cdd_ref_t r) { return uint32_t(uint64_t(r)) ^ uint32_t(uint64_t(r) >> 32); }
+
+bool is_dead(cdd_ref_t r) { return r != 0 && cdd_node_is_dead(cdd_node(r)); }
+
+void clear_dead(std::vector<cdd_cache_entry_t>& cache)
+{
+    for (cdd_cache_entry_t& entry : cache) {
+        if (entry.a != 0 && (is_dead(entry.a) || is_dead(entry.b) || is_dead(entry.result))) {
+            entry = cdd_cache_entry_t{};
+        }
+    }
+}
+
+} // namespace
+
+cdd_cache_entry_t* cdd_cache_slot(std::vector<cdd_cache_entry_t>& cache, cdd_ref_t a, cdd_ref_t b, uint32_t op)
+{
+    uint32_t index = ((op + fold(a)) * 0xc00005u + fold(b)) * 4256249u;
+    return &cache[index % cache.size()];
+}
+
+void cdd_cache_clear_dead()
+{
+    clear_dead(cdd_state.applyCache);
+    clear_dead(cdd_state.eliminateCache);
+    clear_dead(cdd_state.renameCache);
+}
+
+void cdd_cache_clear()
+{
+    for (auto* cache : {&cdd_state.applyCache, &cdd_state.eliminateCache, &cdd_state.renameCache}) {
+        for (cdd_cache_entry_t& entry : *cache) {
+            entry = cdd_cache_entry_t{};
+        }
+    }
+}
