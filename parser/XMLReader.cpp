@@ -1,0 +1,505 @@
+#include "parser/XMLReader.h"
+
+#include "base/FormattedError.h"
+#include "parser/ErrorCollector.h"
+#include "parser/Keywords.h"
+#include "parser/Parser.h"
+#include "parser/ParserBuilder.h"
+#include "parser/TextParser.h"
+#include "parser/TypeException.h"
+
+#include <libxml/xmlreader.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace VEKT {
+
+namespace {
+
+// A document that cannot be walked: the walk stops at once.
+BASE_DECLARE_FORMATTED_ERROR(StructureFault);
+BASE_DEFINE_FORMATTED_ERROR(StructureFault)
+
+enum tag_t {
+    TAG_NTA, TAG_IMPORTS, TAG_DECLARATION, TAG_TEMPLATE, TAG_INSTANTIATION, TAG_SYSTEM,
+    TAG_NAME, TAG_PARAMETER, TAG_LOCATION, TAG_INIT, TAG_TRANSITION, TAG_URGENT,
+    TAG_COMMITTED, TAG_SOURCE, TAG_TARGET, TAG_LABEL, TAG_NAIL,
+};
+
+const char* const elementNames[] = {
+    "nta", "imports", "declaration", "template", "instantiation", "system",
+    "name", "parameter", "location", "init", "transition", "urgent",
+    "committed", "source", "target", "label", "nail",
+};
+
+constexpr int tagCount = sizeof elementNames / sizeof elementNames[0];
+
+// The tag of an element name, or -1.
+int lookupElement(const char* name)
+{
+    for (int tag = 0; tag < tagCount; ++tag) {
+        if (std::strcmp(elementNames[tag], name) == 0)
+            return tag;
+    }
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isIdentifierChar(char c)
+{
+    return isIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
+}
+
+bool isBlank(const char* text)
+{
+    if (text == nullptr)
+        return true;
+    while (isSpace(*text))
+        ++text;
+    return *text == '\0';
+}
+
+// The identifier in `text` without surrounding white space; nullptr and the
+// message in `error` when there is none.
+std::optional<std::string> checkIdentifier(const char* text, const char** error)
+{
+    while (isSpace(*text))
+        ++text;
+    if (*text == '\0') {
+        *error = "Identifier expected";
+        return std::nullopt;
+    }
+    const char* end = text;
+    if (!isIdentifierStart(*end)) {
+        *error = "Invalid identifier";
+        return std::nullopt;
+    }
+    while (isIdentifierChar(*end))
+        ++end;
+    if (!isBlank(end)) {
+        *error = "Invalid identifier";
+        return std::nullopt;
+    }
+    return std::string(text, end);
+}
+
+// The element being read: per open element the tags of the children seen
+// so far at its depth, plus the level of the innermost element's children.
+class Path : public XPath {
+public:
+    Path() : levels_(1) {}
+
+    // An element has been entered.
+    void push(int tag)
+    {
+        levels_.back().push_back(tag);
+        levels_.emplace_back();
+    }
+
+    // The element being left.
+    int pop()
+    {
+        if (levels_.size() < 2)
+            throw StructureFault("%s", "End of an element that was not opened");
+        levels_.pop_back();
+        return levels_.back().back();
+    }
+
+    // Where an element stands, taken while the reader is on its start.
+    struct Mark {
+        size_t depth;
+        size_t siblings;
+    };
+    Mark mark() const { return Mark{levels_.size(), levels_[levels_.size() - 2].size()}; }
+
+    // Whether the reader is still inside the marked element (or on its end).
+    bool within(const Mark& element) const
+    {
+        return levels_.size() >= element.depth && levels_[element.depth - 2].size() == element.siblings;
+    }
+
+    size_t depth() const { return levels_.size(); }
+
+    std::string get() const override
+    {
+        std::string path;
+        for (const std::vector<int>& level : levels_) {
+            if (level.empty())
+                break;
+            int tag = level.back();
+            path += "/";
+            path += elementNames[tag];
+            if (tag == TAG_TEMPLATE || tag == TAG_LOCATION || tag == TAG_TRANSITION || tag == TAG_LABEL
+                || tag == TAG_NAIL) {
+                int count = 0;
+                for (int seen : level)
+                    count += seen == tag;
+                path += '[';
+                path += std::to_string(count);
+                path += ']';
+            }
+        }
+        return path;
+    }
+
+private:
+    std::vector<std::vector<int>> levels_;
+};
+
+// An attribute's value, released with xmlFree.
+struct XmlText {
+    xmlChar* text;
+    explicit XmlText(xmlChar* value) : text(value) {}
+    ~XmlText() { xmlFree(text); }
+    XmlText(const XmlText&) = delete;
+    XmlText& operator=(const XmlText&) = delete;
+    const char* get() const { return reinterpret_cast<const char*>(text); }
+};
+
+void writeDiagnostic(void*, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr)
+{
+    std::fputs(message, stderr);
+}
+
+class XMLReader {
+public:
+    XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+        : reader_(reader), builder_(builder), errors_(errors), newSyntax_(newSyntax)
+    {
+        xmlTextReaderSetErrorHandler(reader_, writeDiagnostic, nullptr);
+        errors_->setPath(&path_);
+    }
+
+    // The path detaches itself from the collector when it goes.
+    ~XMLReader() { xmlFreeTextReader(reader_); }
+
+    XMLReader(const XMLReader&) = delete;
+    XMLReader& operator=(const XMLReader&) = delete;
+
+    // The whole walk; a StructureFault leaves it.
+    void readNta()
+    {
+        advance();
+        if (!begin(TAG_NTA, true))
+            throw StructureFault("The document element must be 'nta', not '%s'", localName());
+        advance();
+
+        if (begin(TAG_DECLARATION, true)) {
+            if (std::optional<std::string> text = enterText())
+                parse(*text, PART_DECLARATIONS);
+        }
+        while (begin(TAG_TEMPLATE, true))
+            readTemplate();
+        if (begin(TAG_INSTANTIATION, false))
+            parse(enterText().value_or(""), PART_INSTANTIATIONS);
+        if (!begin(TAG_SYSTEM, false))
+            throw StructureFault("Element '%s' is out of place", localName());
+        parse(enterText().value_or(""), PART_SYSTEM);
+        try {
+            builder_->finishModel();
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+        }
+    }
+
+private:
+    const char* localName()
+    {
+        const xmlChar* name = xmlTextReaderConstLocalName(reader_);
+        return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    }
+
+    int getNodeType() { return xmlTextReaderNodeType(reader_); }
+
+    int getElement()
+    {
+        int tag = lookupElement(localName());
+        if (tag < 0)
+            throw StructureFault("Unknown element '%s'", localName());
+        return tag;
+    }
+
+    bool isEmpty() { return xmlTextReaderIsEmptyElement(reader_) == 1; }
+
+    // Steps one node forward, keeping the path in step.
+    void advance()
+    {
+        int type = getNodeType();
+        if (type == XML_READER_TYPE_END_ELEMENT || (type == XML_READER_TYPE_ELEMENT && isEmpty())) {
+            if (path_.pop() != getElement())
+                throw StructureFault("Unexpected end of element '%s'", localName());
+        }
+        int status = xmlTextReaderRead(reader_);
+        if (status < 0)
+            throw StructureFault("%s", "The document is not well-formed XML");
+        // Only a document without a system element runs out of nodes.
+        if (status == 0)
+            throw StructureFault("%s", "The document ends before its 'system' element");
+        if (getNodeType() == XML_READER_TYPE_ELEMENT)
+            path_.push(getElement());
+    }
+
+    // Whether the next element is `tag`, without consuming it; an empty one
+    // is passed over when `skipEmpty`.
+    bool begin(int tag, bool skipEmpty)
+    {
+        for (;;) {
+            if (getNodeType() == XML_READER_TYPE_ELEMENT) {
+                if (getElement() != tag)
+                    return false;
+                if (!(skipEmpty && isEmpty()))
+                    return true;
+            }
+            advance();
+        }
+    }
+
+    // Enters the current element and answers its text, if it has one.
+    std::optional<std::string> enterText()
+    {
+        bool empty = isEmpty();
+        advance();
+        if (empty || getNodeType() != XML_READER_TYPE_TEXT)
+            return std::nullopt;
+        const char* text = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_));
+        if (isBlank(text))
+            return std::nullopt;
+        return std::string(text);
+    }
+
+    std::optional<std::string> attribute(const char* name)
+    {
+        XmlText value(xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(name)));
+        if (value.get() == nullptr)
+            return std::nullopt;
+        return std::string(value.get());
+    }
+
+    int parse(const std::string& text, int part)
+    {
+        return parseKPLBuffer(text.c_str(), builder_, errors_, newSyntax_, part);
+    }
+
+    const std::string& resolveLocation(const std::optional<std::string>& id)
+    {
+        if (!id)
+            throw StructureFault("%s", "Missing attribute 'ref'");
+        auto found = locations_.find(*id);
+        if (found == locations_.end())
+            throw StructureFault("Reference to an undeclared location '%s'", id->c_str());
+        return found->second;
+    }
+
+    // The checked text of a `name` element, if one comes next.
+    std::optional<std::string> readName()
+    {
+        if (!begin(TAG_NAME, true))
+            return std::nullopt;
+        std::optional<std::string> text = enterText();
+        if (!text)
+            return std::nullopt;
+        const char* error = nullptr;
+        std::optional<std::string> name = checkIdentifier(text->c_str(), &error);
+        if (!name) {
+            errors_->addError("%s", error);
+            return std::nullopt;
+        }
+        if (isKeyword(name->c_str(), (newSyntax_ ? SYNTAX_NEW : SYNTAX_OLD) | SYNTAX_PROPERTY)) {
+            errors_->addError("%s", "Keywords are not allowed here");
+            return std::nullopt;
+        }
+        return name;
+    }
+
+    // Passes over what is left of the marked element, up to its end.
+    void skipRest(const Path::Mark& element)
+    {
+        while (path_.within(element)
+               && !(getNodeType() == XML_READER_TYPE_END_ELEMENT && path_.depth() == element.depth))
+            advance();
+    }
+
+    void readTemplate()
+    {
+        Path::Mark templ = path_.mark();
+        advance();
+        try {
+            std::string name = readName().value_or("_");
+            int parameterCount = 0;
+            if (begin(TAG_PARAMETER, true)) {
+                if (std::optional<std::string> text = enterText())
+                    parameterCount = parse(*text, PART_PARAMETERS);
+            }
+            builder_->beginTemplate(name.c_str(), parameterCount);
+            if (begin(TAG_DECLARATION, true)) {
+                if (std::optional<std::string> text = enterText())
+                    parse(*text, PART_DECLARATIONS);
+            }
+            while (readLocation()) {
+            }
+            if (begin(TAG_INIT, false)) {
+                std::optional<std::string> ref = attribute("ref");
+                if (!ref)
+                    errors_->addError("%s", "Missing initial state");
+                else
+                    builder_->setInitialLocation(resolveLocation(ref).c_str());
+                advance();
+            } else {
+                errors_->addError("%s", "Missing initial state");
+            }
+            while (readTransition()) {
+            }
+            builder_->endTemplate();
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+            skipRest(templ);
+        }
+    }
+
+    bool readLocation()
+    {
+        if (!begin(TAG_LOCATION, false))
+            return false;
+        std::optional<std::string> id = attribute("id");
+        Path::Mark location = path_.mark();
+        advance();
+        try {
+            std::optional<std::string> name = readName();
+            bool hasInvariant = false;
+            // Only invariants belong to a location; other labels are passed over.
+            while (begin(TAG_LABEL, true)) {
+                std::optional<std::string> kind = attribute("kind");
+                std::optional<std::string> text = enterText();
+                if (text && kind == "invariant")
+                    hasInvariant = parse(*text, PART_INVARIANT) != -1;
+            }
+            bool urgent = false;
+            bool committed = false;
+            if (begin(TAG_URGENT, false)) {
+                advance();
+                urgent = true;
+            }
+            if (begin(TAG_COMMITTED, false)) {
+                advance();
+                committed = true;
+            }
+            std::string locationName;
+            if (name) {
+                locationName = *name;
+            } else {
+                locationName = "_";
+                if (id)
+                    locationName += *id;
+            }
+            if (id)
+                locations_[*id] = locationName;
+            builder_->addLocationDecl(locationName.c_str(), hasInvariant);
+            if (committed)
+                builder_->markCommitted(locationName.c_str());
+            if (urgent)
+                builder_->markUrgent(locationName.c_str());
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+            skipRest(location);
+        }
+        return true;
+    }
+
+    bool readTransition()
+    {
+        if (!begin(TAG_TRANSITION, true))
+            return false;
+        Path::Mark transition = path_.mark();
+        advance();
+        try {
+            std::string source = readEnd(TAG_SOURCE);
+            std::string target = readEnd(TAG_TARGET);
+            // Only guards, synchronisations and assignments belong to an edge.
+            while (begin(TAG_LABEL, true)) {
+                std::optional<std::string> kind = attribute("kind");
+                std::optional<std::string> text = enterText();
+                if (!text)
+                    continue;
+                if (kind == "guard")
+                    parse(*text, PART_GUARD);
+                else if (kind == "synchronisation")
+                    parse(*text, PART_SYNCHRONISATION);
+                else if (kind == "assignment")
+                    parse(*text, PART_ASSIGNMENT);
+            }
+            while (begin(TAG_NAIL, false))
+                advance();
+            builder_->addTransitionDecl(source.c_str(), target.c_str());
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+            skipRest(transition);
+        }
+        return true;
+    }
+
+    // The location named by the `source` or `target` element that must come
+    // next.
+    std::string readEnd(int tag)
+    {
+        if (!begin(tag, false))
+            throw StructureFault("Element '%s' is missing", elementNames[tag]);
+        std::string name = resolveLocation(attribute("ref"));
+        advance();
+        return name;
+    }
+
+    xmlTextReaderPtr reader_;
+    ParserBuilder* builder_;
+    ErrorCollector* errors_;
+    bool newSyntax_;
+    std::map<std::string, std::string> locations_;
+    Path path_;
+};
+
+int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+{
+    if (reader == nullptr) {
+        errors->addError("%s", "The document cannot be read");
+        return -1;
+    }
+    XMLReader walker(reader, builder, errors, newSyntax);
+    try {
+        walker.readNta();
+    } catch (const StructureFault& fault) {
+        // No position inside a fragment applies to the document's structure.
+        errors->setPosition(-1, -1, -1, -1);
+        errors->addError("%s", fault.what());
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCollector* errors,
+                   bool newSyntax)
+{
+    if (document.size() > static_cast<size_t>(INT_MAX)) {
+        errors->addError("%s", "The document is too large");
+        return -1;
+    }
+    xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
+                                                 nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET);
+    return walk(reader, builder, errors, newSyntax);
+}
+
+int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+{
+    xmlTextReaderPtr reader =
+        xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET);
+    return walk(reader, builder, errors, newSyntax);
+}
+
+} // namespace VEKT
