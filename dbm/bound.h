@@ -13,8 +13,9 @@ constexpr dbm_bound_t DBM_ZERO_STRICT = 0;           // less than 0
 constexpr dbm_bound_t DBM_INFINITY = 0x7ffffffe;     // no bound
 constexpr dbm_bound_t DBM_MINUS_INFINITY = -0x7ffffffe;  // 0x80000002; no zone holds it
 
-// The smallest raw value bound arithmetic produces; results below it are
-// loosened to it (they only arise from constants near the word's limits).
+// The smallest raw value bound arithmetic produces (the strict bound
+// -2^30); sums below the range are loosened to it or, when non-strict, to
+// the raw value above it.
 constexpr dbm_bound_t DBM_BOUND_MIN = INT32_MIN;
 
 // One constraint x_i - x_j bounded by raw.
@@ -49,14 +50,26 @@ constexpr dbm_bound_t dbm_bound_negate(dbm_bound_t raw)
     return dbm_bound_saturate(int64_t(1) - raw);
 }
 
-// The sum of two bounds along a path: the constants add and the result is
-// strict when either operand is. DBM_INFINITY when either operand is.
+// The sum of two finite bounds along a path, computed on the constants so
+// that it cannot overflow: the constants add, clamped to the raw range,
+// and the result is strict when either operand is. A sum at or above
+// DBM_INFINITY is DBM_INFINITY.
+constexpr dbm_bound_t dbm_bound_add_finite(dbm_bound_t a, dbm_bound_t b)
+{
+    constexpr int32_t low = -(1 << 30);
+    constexpr int32_t high = (1 << 30) - 1;
+    int32_t c = (a >> 1) + (b >> 1);
+    c = c < low ? low : c;
+    c = c > high ? high : c;
+    dbm_bound_t sum = dbm_bound_t(uint32_t(c) << 1) | (a & b & 1);
+    return sum > DBM_INFINITY ? DBM_INFINITY : sum;
+}
+
+// The same where either operand may be DBM_INFINITY (the sum is then
+// DBM_INFINITY).
 constexpr dbm_bound_t dbm_bound_add(dbm_bound_t a, dbm_bound_t b)
 {
-    if (a == DBM_INFINITY || b == DBM_INFINITY) {
-        return DBM_INFINITY;
-    }
-    return dbm_bound_saturate(int64_t(a) + b - ((a | b) & 1));
+    return a == DBM_INFINITY || b == DBM_INFINITY ? DBM_INFINITY : dbm_bound_add_finite(a, b);
 }
 
 // A finite bound with its constant moved by delta (raw + 2 * delta);

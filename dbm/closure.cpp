@@ -3,15 +3,16 @@
 namespace {
 
 // row[j] := min(row[j], a + pivot[j]) for every finite pivot[j]; a is
-// finite. Written without branches on the data so that it vectorises.
-inline void relax_row(dbm_bound_t* row, const dbm_bound_t* pivot, dbm_bound_t a, uint32_t dim)
+// finite and row is not pivot. Branch-free on the data so that it
+// vectorises; the sums are those of dbm_bound_add_finite.
+inline void relax_row(dbm_bound_t* __restrict row, const dbm_bound_t* __restrict pivot, dbm_bound_t a,
+                      uint32_t dim)
 {
     for (uint32_t j = 0; j < dim; ++j) {
         dbm_bound_t b = pivot[j];
-        int64_t sum = int64_t(a) + b - ((a | b) & 1);
-        sum = b == DBM_INFINITY ? int64_t(DBM_INFINITY) : sum;
-        sum = sum < DBM_BOUND_MIN ? int64_t(DBM_BOUND_MIN) : sum;
-        row[j] = sum < row[j] ? dbm_bound_t(sum) : row[j];
+        dbm_bound_t sum = dbm_bound_add_finite(a, b);
+        sum = b == DBM_INFINITY ? DBM_INFINITY : sum;
+        row[j] = sum < row[j] ? sum : row[j];
     }
 }
 
@@ -76,13 +77,16 @@ bool dbm_close_pivot(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
 
 void dbm_close_entry(dbm_bound_t* dbm, uint32_t dim, uint32_t i, uint32_t j)
 {
-    if (dim < 3) {
+    if (dim < 3 || i == j) {
         return;
     }
     const dbm_bound_t* row_j = dbm + j * dim;
     dbm_bound_t d = dbm[i * dim + j];
     relax_row(dbm + i * dim, row_j, d, dim);
     for (uint32_t s = 0; s < dim; ++s) {
+        if (s == j) {
+            continue;  // its entry through i cannot improve on a non-empty zone
+        }
         dbm_bound_t* row = dbm + s * dim;
         dbm_bound_t through_i = dbm_bound_add(row[i], d);
         if (through_i < row[j]) {
