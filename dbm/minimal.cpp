@@ -37,6 +37,20 @@ uint32_t all_finite_entries(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits
     return n;
 }
 
+// The tightest sum row[r] + column[r] over r in [from, to) (DBM_INFINITY
+// when none is finite).
+inline dbm_bound_t tightest_path(const dbm_bound_t* __restrict row, const dbm_bound_t* __restrict column,
+                                 uint32_t from, uint32_t to)
+{
+    dbm_bound_t tightest = DBM_INFINITY;
+    for (uint32_t r = from; r < to; ++r) {
+        dbm_bound_t sum = dbm_bound_add_finite(row[r], column[r]);
+        sum = row[r] == DBM_INFINITY || column[r] == DBM_INFINITY ? DBM_INFINITY : sum;
+        tightest = sum < tightest ? sum : tightest;
+    }
+    return tightest;
+}
+
 } // namespace
 
 uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits)
@@ -45,7 +59,7 @@ uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits)
     if (dim < 2) {
         return 0;
     }
-    dbm_detail::ScratchWords<2 * dbm_detail::scratch_dim> scratch(2 * uint64_t(dim));
+    dbm_detail::ScratchWords<4 * dbm_detail::scratch_dim> scratch(4 * uint64_t(dim));
     if (!scratch.ok()) {
         return all_finite_entries(dbm, dim, bits);
     }
@@ -74,22 +88,38 @@ uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits)
         }
     }
 
+    // An edge (b, q) between leaders is implied when some third leader r
+    // gives a path at least as tight. For each q the column of entries
+    // (r, q) and for each b the row of entries (b, r) are laid out by
+    // leader index; q's entry of the column is DBM_INFINITY and b's place
+    // is left out, so that neither counts as a third leader.
+    auto* column = reinterpret_cast<dbm_bound_t*>(leaders + dim);
+    auto* row = column + dim;
+    bool every_clock_leads = leader_count == dim;
     uint32_t n = 0;
-    for (uint32_t bi = 0; bi < leader_count; ++bi) {
-        uint32_t b = leaders[bi];
-        const dbm_bound_t* row_b = dbm + b * dim;
-        for (uint32_t qi = 0; qi < leader_count; ++qi) {
-            uint32_t q = leaders[qi];
-            dbm_bound_t direct = row_b[q];
-            if (q == b || direct == DBM_INFINITY) {
+    for (uint32_t qi = 0; qi < leader_count; ++qi) {
+        uint32_t q = leaders[qi];
+        for (uint32_t ri = 0; ri < leader_count; ++ri) {
+            column[ri] = dbm[leaders[ri] * dim + q];
+        }
+        column[qi] = DBM_INFINITY;
+        for (uint32_t bi = 0; bi < leader_count; ++bi) {
+            uint32_t b = leaders[bi];
+            dbm_bound_t direct = dbm[b * dim + q];
+            if (bi == qi || direct == DBM_INFINITY) {
                 continue;
             }
-            bool implied = false;
-            for (uint32_t ri = 0; ri < leader_count && !implied; ++ri) {
-                uint32_t r = leaders[ri];
-                implied = r != b && r != q && direct >= dbm_bound_add(row_b[r], dbm[r * dim + q]);
+            const dbm_bound_t* row_b = dbm + b * dim;
+            if (!every_clock_leads) {
+                for (uint32_t ri = 0; ri < leader_count; ++ri) {
+                    row[ri] = row_b[leaders[ri]];
+                }
+                row_b = row;
             }
-            if (!implied) {
+            dbm_bound_t tightest = tightest_path(row_b, column, 0, bi);
+            dbm_bound_t after = tightest_path(row_b, column, bi + 1, leader_count);
+            tightest = after < tightest ? after : tightest;
+            if (direct < tightest) {
                 set_bit(bits, b * dim + q);
                 ++n;
             }

@@ -35,8 +35,8 @@ private:
     uint32_t* words_;
 };
 
-// Class arrays of the minimal graph (2 x dim words) and its bit matrix, for
-// zones of up to 256 clocks without the heap.
+// Class and path arrays of the minimal graph (4 x dim words) and its bit
+// matrix, for zones of up to 256 clocks without the heap.
 constexpr uint32_t scratch_dim = 256;
 
 } // namespace dbm_detail
