@@ -330,6 +330,7 @@ private:
     {
         Path::Mark templ = path_.mark();
         advance();
+        bool begun = false;
         try {
             std::string name = readName().value_or("_");
             int parameterCount = 0;
@@ -338,6 +339,7 @@ private:
                     parameterCount = parse(*text, PART_PARAMETERS);
             }
             builder_->beginTemplate(name.c_str(), parameterCount);
+            begun = true;
             if (begin(TAG_DECLARATION, true)) {
                 if (std::optional<std::string> text = enterText())
                     parse(*text, PART_DECLARATIONS);
@@ -356,10 +358,24 @@ private:
             }
             while (readTransition()) {
             }
+            begun = false;
             builder_->endTemplate();
         } catch (const TypeException& exception) {
             errors_->addError("%s", exception.what());
             skipRest(templ);
+            // The builder must not stay inside the template: what follows
+            // belongs to the system.
+            if (begun)
+                endTemplateAfterFault();
+        }
+    }
+
+    void endTemplateAfterFault()
+    {
+        try {
+            builder_->endTemplate();
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
         }
     }
 

@@ -48,6 +48,7 @@ TEST(XMLReader, WalksTheWholeDocument)
 {
     Loaded loaded = load(
         "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'http://127.0.0.1:9/model.dtd'>\n"
         "<!-- a model -->\n"
         "<nta>\n"
         "  <declaration>clock x; chan c;</declaration>\n"
@@ -291,6 +292,19 @@ TEST(XMLReader, BuilderExceptionsSkipTheRestOfTheirElement)
     EXPECT_EQ(templ.errors, "refused by the builder @/nta/template[1]/location[1]");
     EXPECT_EQ(templ.calls, "beginTemplate(A,0) beginTemplate(B,0) addLocationDecl(_b,0) setInitialLocation(_b) "
                            "endTemplate() addSystemProcess(B) finishModel()");
+
+    // A template refused after it was begun is still ended, and the rest of
+    // it is passed over.
+    RecordingBuilder initial;
+    initial.failOn = "setInitialLocation(_a)";
+    Loaded ended = load("<nta><template><location id=\"a\"/><init ref=\"a\"/>"
+                        "<transition><source ref=\"a\"/><target ref=\"a\"/></transition></template>"
+                        "<system>system P;</system></nta>",
+                        true, &initial);
+    EXPECT_EQ(ended.result, 0);
+    EXPECT_EQ(ended.errors, "refused by the builder @/nta/template[1]/init");
+    EXPECT_EQ(ended.calls, "beginTemplate(_,0) addLocationDecl(_a,0) setInitialLocation(_a) endTemplate() "
+                           "addSystemProcess(P) finishModel()");
 }
 
 TEST(XMLReader, ReadsAFileAndThePathLeavesTheCollector)
