@@ -63,7 +63,6 @@ void ExpressionBuilder::reportError(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
-    errorHandler->setPosition(position);
     errorHandler->addError("%s", message);
 }
 

@@ -69,7 +69,8 @@ protected:
     // Removes the top `count` fragments and returns them deepest first;
     // those the stack does not hold are the constant 0.
     std::vector<expression_t> takeOperands(int32_t count);
-    // Records an error at the current position (when a collector is set).
+    // Records an error through the collector (when one is set), at the
+    // position the collector holds: the reader sets it with the builder's.
     void reportError(const char* format, ...) BASE_PRINTF_FORMAT(2, 3);
 
     FragmentStack fragments;

@@ -54,6 +54,7 @@ protected:
         at.last_line = 2;
         at.last_column = 7;
         builder.notePosition(at);
+        errors.setPosition(at);
     }
 
     FragmentStack& stack() { return builder.getExpressions(); }

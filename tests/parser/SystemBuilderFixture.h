@@ -24,6 +24,7 @@ protected:
         at.last_line = 1;
         at.last_column = 5;
         builder.notePosition(at);
+        errors.setPosition(at);
     }
 
     std::vector<std::string> messages() const
