@@ -58,26 +58,25 @@ int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint32_t dim)
     if (dim < 2) {
         return DBM_EQUAL;
     }
+    // Entries 1 to dim * dim - 2, in blocks that vectorise; stop after the
+    // block where a was found both looser and tighter than b.
+    constexpr uint32_t block = 64;
     uint32_t last = dim * dim - 1;
-    uint32_t index = 1;
-    while (index < last && a[index] == b[index]) {
-        ++index;
-    }
-    if (index == last) {
-        return DBM_EQUAL;
-    }
-    if (a[index] > b[index]) {
-        for (++index; index < last; ++index) {
-            if (a[index] < b[index]) {
-                return DBM_DIFFERENT;
-            }
+    bool looser = false;
+    bool tighter = false;
+    for (uint32_t start = 1; start < last && !(looser && tighter); start += block) {
+        uint32_t end = last - start < block ? last : start + block;
+        int any_looser = 0;
+        int any_tighter = 0;
+        for (uint32_t index = start; index < end; ++index) {
+            any_looser |= a[index] > b[index];
+            any_tighter |= a[index] < b[index];
         }
-        return DBM_SUPERSET;
+        looser |= any_looser != 0;
+        tighter |= any_tighter != 0;
     }
-    for (++index; index < last; ++index) {
-        if (a[index] > b[index]) {
-            return DBM_DIFFERENT;
-        }
+    if (looser) {
+        return tighter ? DBM_DIFFERENT : DBM_SUPERSET;
     }
-    return DBM_SUBSET;
+    return tighter ? DBM_SUBSET : DBM_EQUAL;
 }
