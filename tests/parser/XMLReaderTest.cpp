@@ -269,6 +269,20 @@ TEST(XMLReader, ANulByteMakesTheDocumentIllFormed)
     EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
 }
 
+TEST(XMLReader, ExternalEntitiesAreNeverLoaded)
+{
+    char name[] = "/tmp/vakoru-entity-XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    FILE* file = fdopen(descriptor, "w");
+    std::fputs("int leaked;", file);
+    std::fclose(file);
+    Loaded loaded = load(std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE nta [<!ENTITY secret SYSTEM \"file://")
+                         + name + "\">]>\n<nta><declaration>&secret;</declaration><system>system P;</system></nta>");
+    std::remove(name);
+    EXPECT_EQ(loaded.calls.find("leaked"), std::string::npos) << loaded.calls;
+}
+
 TEST(XMLReader, BuilderExceptionsSkipTheRestOfTheirElement)
 {
     RecordingBuilder builder;
