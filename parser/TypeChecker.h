@@ -1,0 +1,138 @@
+#ifndef PARSER_TYPE_CHECKER_H
+#define PARSER_TYPE_CHECKER_H
+
+#include "parser/ContextVisitor.h"
+#include "parser/Interpreter.h"
+#include "parser/PersistentVariables.h"
+#include "parser/StatementVisitor.h"
+#include "parser/TimedAutomataSystem.h"
+#include "parser/expression.h"
+#include "parser/symbols.h"
+#include "parser/type.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace VEKT {
+
+// Classes of a typed expression, read from the base of its type. Integer:
+// int or bool. The clock constraints nest: every invariant is a guard and
+// every guard a constraint; integer expressions belong to all three, and
+// so does the empty expression. All answer false for an expression without
+// a type; all but isInvariant answer false for an empty expression.
+bool isInteger(const expression_t& expression);
+bool isClock(const expression_t& expression);
+bool isDiff(const expression_t& expression);
+bool isRecord(const expression_t& expression);
+bool isVoid(const expression_t& expression);
+bool isInvariant(const expression_t& expression);
+bool isGuard(const expression_t& expression);
+bool isConstraint(const expression_t& expression);
+
+// The semantic check of a parsed model. Construct it over the system and
+// let it visit the system (TimedAutomataSystem::accept); properties are
+// checked one by one with checkProperty. Every finding is recorded in the
+// error collector at the XPath and position of the offending text; nothing
+// is thrown. Checking changes the system: accepted expressions carry their
+// final types, constants are bound in the constant valuation to their
+// initialisers, and array and record initialisers are replaced by lists in
+// declaration order.
+//
+// A model it accepts can be compiled: besides the typing rules it rejects
+// bounds that cannot be evaluated unless they depend on a template
+// parameter, variables too large to be represented, clock constraints
+// whose bound has no computable range, and statements compilation does not
+// support.
+class TypeChecker : public ContextVisitor, public StatementVisitor {
+public:
+    // Collects the persistent variables and checks the system's before-
+    // and after-update expressions (reported with the empty path). Both
+    // pointers must outlive the checker; `errors` may be null.
+    TypeChecker(TimedAutomataSystem* system, ErrorCollector* errors);
+
+    void visitVariable(variable_t& variable) override;
+    void visitLocation(location_t& location) override;
+    void visitTransition(transition_t& transition) override;
+    void visitInstance(instance_t& instance) override;
+    void visitFunction(function_t& function) override;
+
+    // A state formula or a leads-to property: side effect free and of the
+    // constraint class. Reported with the empty path.
+    virtual void checkProperty(const expression_t& property);
+    // Types one expression; the answer is dropped.
+    void checkSingleExpression(const expression_t& expression);
+
+    // Types the tree bottom-up and answers whether it is acceptable; false
+    // when a fault was reported at any depth. A rejected node keeps the
+    // type it had, and so do all nodes above it.
+    bool checkExpression(const expression_t& expression);
+    // The type of a two-operand operation whose operands are not both
+    // integer, or the empty type when the combination is not allowed.
+    type_t typeOfBinaryOperation(const expression_t& left, int32_t op, const expression_t& right) const;
+    static bool areEquivalent(const type_t& first, const type_t& second);
+    static bool areAssignmentCompatible(const type_t& target, const type_t& value);
+    bool isLeftValue(const expression_t& expression) const;
+    // Whether the expression denotes one variable that cannot change while
+    // the expression lives (what a non-constant reference parameter of a
+    // template may be bound to).
+    bool isFixedReference(const expression_t& expression) const;
+    // Whether the expression writes no persistent variable.
+    bool isSideEffectFree(const expression_t& expression) const;
+
+    // Checks a bound or size: integer and reading no persistent variable.
+    // Answers whether nothing was reported.
+    bool checkIntegerConstant(const expression_t& expression);
+    // Checks the expressions inside a declared type.
+    void checkType(const type_t& type, bool inRecord);
+    // The initialiser normalised for the declared type; throws
+    // InitialiserException for a fault that makes it unusable (and reports
+    // some faults of record initialisers directly).
+    expression_t checkInitialiser(const type_t& type, const expression_t& initialiser);
+    void checkFunctionCallArguments(const expression_t& call);
+    // Checks an argument `argument` for a parameter of type `parameter`,
+    // evaluating sizes and ranges with `interpreter`.
+    void checkParameterCompatible(Interpreter& interpreter, const type_t& parameter,
+                                  const expression_t& argument);
+
+    // Function bodies; each answers 0.
+    int visitEmptyStatement(EmptyStatement* statement) override;
+    int visitExprStatement(ExprStatement* statement) override;
+    int visitForStatement(ForStatement* statement) override;
+    int visitWhileStatement(WhileStatement* statement) override;
+    int visitDoWhileStatement(DoWhileStatement* statement) override;
+    int visitBlockStatement(BlockStatement* statement) override;
+    int visitSwitchStatement(SwitchStatement* statement) override;
+    int visitCaseStatement(CaseStatement* statement) override;
+    int visitDefaultStatement(DefaultStatement* statement) override;
+    int visitIfStatement(IfStatement* statement) override;
+    int visitBreakStatement(BreakStatement* statement) override;
+    int visitContinueStatement(ContinueStatement* statement) override;
+    int visitReturnStatement(ReturnStatement* statement) override;
+    void checkStatementExpression(const expression_t& expression);
+    void checkConditionExpression(const expression_t& expression);
+
+private:
+    void checkVariableDeclaration(variable_t& variable);
+    void checkVariableInitialiser(variable_t& variable);
+    void checkBound(const expression_t& bound, bool constant);
+    void checkSize(const type_t& type, const expression_t& size);
+    void checkBlockDeclarations(BlockStatement* block);
+    void checkClockBound(const expression_t& comparison);
+    bool dependsOnTemplateParameter(const expression_t& expression) const;
+    bool checkElement(const expression_t& expression);
+    bool checkOperation(const expression_t& expression);
+
+    TimedAutomataSystem* system_;
+    PersistentVariables persistent_;
+    // The parameters of every template.
+    std::set<symbol_t> templateParameters_;
+    // Evaluates over the system's constant valuation as it is now.
+    Interpreter constants_;
+    // The local variables of the function being checked.
+    std::map<symbol_t, variable_t*> locals_;
+};
+
+} // namespace VEKT
+
+#endif
