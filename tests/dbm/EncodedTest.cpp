@@ -224,6 +224,34 @@ TEST(Encoded, AnalyzedWriterMatchesTheDirectOne)
     }
 }
 
+// The default allocator pair, and a zone wider than the stack scratch
+// space of the writer (its bit matrix and class arrays come from the heap).
+TEST(Encoded, DefaultAllocatorAndWideZones)
+{
+    for (uint32_t dim : {5u, 300u}) {
+        Zone zone(dim);
+        for (uint32_t k = 1; k < dim; ++k) {
+            ASSERT_TRUE(zone.le(k, 0, int32_t(k)));
+        }
+        ASSERT_TRUE(zone.le(2, 1, 0));
+        ASSERT_TRUE(zone.le(1, 2, 0));  // one class {1, 2}
+        uint32_t* block = dbm_write_encoded(zone.data(), dim, true, true, nullptr, base_default_allocator.allocate,
+                                            base_default_allocator.deallocate, 1);
+        ASSERT_NE(block, nullptr);
+        Zone decoded(dim);
+        EXPECT_EQ(dbm_read_encoded(decoded.data(), block + 1), dim);
+        EXPECT_EQ(decoded, zone) << dim;
+        Zone scratch(dim);
+        EXPECT_EQ(dbm_relation_encoded(zone.data(), dim, block + 1, scratch.data()), DBM_EQUAL);
+        base_default_allocator.deallocate(block, 0, nullptr);
+
+        std::vector<uint32_t> bits(dbm_bit_matrix_words(dim));
+        // Leaders 1, 3, 4, ...: a lower and an upper bound each, and the
+        // cycle of the class {1, 2}.
+        EXPECT_EQ(dbm_minimal_graph(zone.data(), dim, bits.data()), 2 * (dim - 2) + 2) << dim;
+    }
+}
+
 TEST(Encoded, FailedAllocationWritesNothing)
 {
     RecordingAllocator allocator;
