@@ -56,6 +56,21 @@ TEST(Handle, AssigningObjectHeldOnlyByOldObjectKeepsIt)
     EXPECT_EQ(sizeof(base::Handle<Counted>), sizeof(void*));
 }
 
+TEST(Handle, ACopiedObjectStartsWithItsOwnCount)
+{
+    int destroyed = 0;
+    base::Handle<Counted> original(new Counted(&destroyed));
+    base::Handle<Counted> second = original;
+    {
+        base::Handle<Counted> copy(new Counted(*original));
+        EXPECT_EQ(copy->referenceCount(), 1);
+        *copy = *original;
+        EXPECT_EQ(copy->referenceCount(), 1);
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(original->referenceCount(), 2);
+}
+
 TEST(Exceptions, LongMessageIsCutTo255Characters)
 {
     std::string long_text(300, 'x');

@@ -137,6 +137,27 @@ TEST(ErrorCollector, PathOutlivingItsCollectorsAndReplacedPathsStaySafe)
     // Both paths are destroyed after the collectors; nothing may touch them.
 }
 
+TEST(ErrorCollector, ACopiedPathIsNotTiedToTheCollectorsOfTheOriginal)
+{
+    FakePath original;
+    original.text = "/nta/template[2]";
+    auto errors = std::make_unique<ErrorCollector>();
+    errors->setPath(&original);
+    {
+        FakePath copy = original;
+        FakePath assigned;
+        assigned = original;
+    }
+    // The copies died without detaching the collector from the original.
+    errors->addError("still attached");
+    EXPECT_EQ(errors->getErrors()[0].xpath, "/nta/template[2]");
+
+    auto copy = std::make_unique<FakePath>(original);
+    errors.reset();
+    // Neither the original nor its copy may reach the destroyed collector.
+    copy.reset();
+}
+
 TEST(ErrorCollector, TextFormOfARecord)
 {
     struct Case {
