@@ -7,8 +7,8 @@
 //
 // Unless a function says otherwise it expects a closed, non-empty zone and
 // leaves it closed when it succeeds. Emptiness is reported by a false
-// result; nothing here throws or allocates heap memory for the dimensions
-// the engine uses (up to 256). Indices must be below dim.
+// result; nothing here throws or allocates memory. Indices must be below
+// dim. Bound arithmetic saturates instead of overflowing (see bound.h).
 
 #include "dbm/bound.h"
 

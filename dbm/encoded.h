@@ -36,8 +36,9 @@ uint32_t dbm_bound_magnitude(const dbm_bound_t* dbm, uint32_t dim);
 // allocate(offset + size, data) and writes the encoding from word offset
 // on (the first offset words are the caller's). minimal selects the
 // minimal forms, try16 allows the 16-bit ones. Returns the block, or null
-// when allocate answered null (nothing is written then). deallocate is
-// not called.
+// when allocate answered null or dim is above 65535 (nothing is written
+// then). deallocate is not called. Scratch space comes from the stack up
+// to 256 clocks and from the heap beyond (null when that fails).
 uint32_t* dbm_write_encoded(const dbm_bound_t* dbm, uint32_t dim, bool minimal, bool try16, void* data,
                             base_allocate_words_f allocate, base_deallocate_words_f deallocate,
                             uint32_t offset);

@@ -16,7 +16,9 @@ constexpr bool dbm_bit_is_set(const uint32_t* bits, uint32_t index) { return (bi
 
 // The minimal constraint graph of a closed non-empty zone (bits cleared
 // first); returns the number of bits set. Clocks that differ by a fixed
-// amount form one class, linked by a cycle of edges.
+// amount form one class, linked by a cycle of edges. Above 256 clocks the
+// scratch arrays come from the heap; should that fail, every finite entry
+// is set instead (a complete, not minimal, description).
 uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits);
 
 // The minimal constraint set with the implicit lower bounds x_i >= 0 kept:
