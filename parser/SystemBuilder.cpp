@@ -12,6 +12,14 @@ namespace {
 constexpr int32_t DEFAULT_LOWER = -32767;
 constexpr int32_t DEFAULT_UPPER = 32767;
 
+// Prefix codes of the grammar.
+constexpr int PREFIX_NONE = 0;
+constexpr int PREFIX_CONST = 1;
+constexpr int PREFIX_URGENT = 2;
+constexpr int PREFIX_BROADCAST = 4;
+constexpr int PREFIX_URGENT_BROADCAST = 6;
+constexpr int PREFIX_META = 8;
+
 bool isArray(const type_t& type)
 {
     return type.getBase() == type_t::arrayType();
@@ -99,7 +107,7 @@ declarations_t& SystemBuilder::currentDeclarations()
 
 type_t SystemBuilder::applyPrefix(int prefix, const type_t& type)
 {
-    if (prefix == 0)
+    if (prefix == PREFIX_NONE)
         return type;
     const type_t base = type.getBase();
     const bool variable = base == type_t::intType() || base == type_t::boolType()
@@ -107,11 +115,11 @@ type_t SystemBuilder::applyPrefix(int prefix, const type_t& type)
     const bool channel = base == type_t::channelType();
     int32_t bits = 0;
     switch (prefix) {
-    case 1: bits = variable ? type_t::CONSTANT : 0; break;
-    case 8: bits = variable ? type_t::META : 0; break;
-    case 2: bits = channel ? type_t::URGENT : 0; break;
-    case 4: bits = channel ? type_t::BROADCAST : 0; break;
-    case 6: bits = channel ? type_t::URGENT | type_t::BROADCAST : 0; break;
+    case PREFIX_CONST: bits = variable ? type_t::CONSTANT : 0; break;
+    case PREFIX_META: bits = variable ? type_t::META : 0; break;
+    case PREFIX_URGENT: bits = channel ? type_t::URGENT : 0; break;
+    case PREFIX_BROADCAST: bits = channel ? type_t::BROADCAST : 0; break;
+    case PREFIX_URGENT_BROADCAST: bits = channel ? type_t::URGENT | type_t::BROADCAST : 0; break;
     default: break;
     }
     if (bits == 0) {
@@ -138,7 +146,8 @@ type_t SystemBuilder::withDefaultRange(const type_t& type, bool keepMeta) const
         if (element.getBase() != type_t::intType() || hasRange(element)
             || element.hasPrefix(type_t::CONSTANT))
             return element;
-        type_t ranged = type_t::makeInteger(makeConstant(DEFAULT_LOWER), makeConstant(DEFAULT_UPPER));
+        type_t ranged =
+            type_t::makeInteger(makeConstant(DEFAULT_LOWER), makeConstant(DEFAULT_UPPER));
         if (keepMeta && element.hasPrefix(type_t::META))
             ranged = ranged.setPrefix(true, type_t::META);
         return ranged;

@@ -15,7 +15,8 @@ using namespace VEKT;
 type_t rangedInt()
 {
     position_t at;
-    return type_t::makeInteger(expression_t::makeConstant(at, 0), expression_t::makeConstant(at, 9));
+    return type_t::makeInteger(expression_t::makeConstant(at, 0),
+                               expression_t::makeConstant(at, 9));
 }
 
 // A system with x (int), b (bool), a (array of int), r (record {p, q}),
@@ -151,27 +152,59 @@ TEST_F(ExpressionBuilderTest, OperatorsMakeNodesWithProvisionalTypes)
          kind::NOT, "!x", 0},
         {"rate", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushUnary(14); },
          kind::RATE, "x'", 0},
-        {"binary", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushNumber(2); e.pushBinary(1); },
+        {"binary", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushNumber(2);
+             e.pushBinary(1);
+         },
          kind::SUBTRACT, "x - 2", 0},
-        {"comparison", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushNumber(2); e.pushBinary(21); },
+        {"comparison", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushNumber(2);
+             e.pushBinary(21);
+         },
          kind::LESS_EQUAL, "x <= 2", 0},
-        {"assignment", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushIdentifier("b"); e.pushAssignment(41); },
+        {"assignment", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushIdentifier("b");
+             e.pushAssignment(41);
+         },
          kind::ADD_ASSIGN, "x += b", 1},
-        {"post increment", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushPostIncrement(); },
+        {"post increment", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushPostIncrement();
+         },
          kind::POST_INCREMENT, "x++", 1},
         {"pre increment", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushPreIncrement(); },
          kind::PRE_INCREMENT, "++x", 1},
-        {"post decrement", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushPostDecrement(); },
+        {"post decrement", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushPostDecrement();
+         },
          kind::POST_DECREMENT, "x--", 1},
         {"pre decrement", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushPreDecrement(); },
          kind::PRE_DECREMENT, "--x", 1},
-        {"conditional", [](ExpressionBuilder& e) { e.pushIdentifier("b"); e.pushIdentifier("x"); e.pushNumber(1); e.pushConditional(); },
+        {"conditional", [](ExpressionBuilder& e) {
+             e.pushIdentifier("b");
+             e.pushIdentifier("x");
+             e.pushNumber(1);
+             e.pushConditional();
+         },
          kind::INLINE_IF, "b ? x : 1", 1},
-        {"comma", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushIdentifier("b"); e.pushComma(); },
+        {"comma", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushIdentifier("b");
+             e.pushComma();
+         },
          kind::COMMA, "x, b", 2},
-        {"subscript of non-array", [](ExpressionBuilder& e) { e.pushIdentifier("x"); e.pushNumber(0); e.pushSubscript(); },
+        {"subscript of non-array", [](ExpressionBuilder& e) {
+             e.pushIdentifier("x");
+             e.pushNumber(0);
+             e.pushSubscript();
+         },
          kind::ARRAY_ELEMENT, "x[0]", 0},
-        {"deadlock", [](ExpressionBuilder& e) { e.pushDeadlock(); }, kind::DEADLOCK, "deadlock", -1},
+        {"deadlock", [](ExpressionBuilder& e) { e.pushDeadlock(); },
+         kind::DEADLOCK, "deadlock", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,7 +336,11 @@ TEST_F(ExpressionBuilderTest, FieldAccessFaultsAreRecordedAndLeaveAnIndexMinusOn
         // holds it.
         {[](ExpressionBuilder& e) { e.pushIdentifier("P"); }, "x", "P has no member named x"},
         // The operand is written in the old text form.
-        {[](ExpressionBuilder& e) { e.pushIdentifier("r"); e.pushIdentifier("r2"); e.pushAssignment(40); },
+        {[](ExpressionBuilder& e) {
+             e.pushIdentifier("r");
+             e.pushIdentifier("r2");
+             e.pushAssignment(40);
+         },
          "z", "r := r2 has no member named z"},
     };
     for (const Case& c : cases) {

@@ -156,7 +156,8 @@ TEST_F(SystemBuilderTest, ClockInsideAFunctionIsRecordedAndStillDeclared)
     builder.beginFunctionDecl("f", 0);
     declare(0, "clock", "c");
     builder.endFunctionDecl();
-    EXPECT_EQ(messages(), std::vector<std::string>{"Clock declarations are not allowed inside functions"});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"Clock declarations are not allowed inside functions"});
     ASSERT_EQ(system.getGlobals().functions.size(), 1u);
     EXPECT_EQ(system.getGlobals().functions.front().variables.size(), 1u);
 }
