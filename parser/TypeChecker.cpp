@@ -4,6 +4,7 @@
 #include "parser/RangeAnalyser.h"
 #include "parser/Statement.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -251,35 +252,42 @@ void TypeChecker::checkType(const type_t& type, bool inRecord)
     }
 }
 
-void TypeChecker::checkSize(const type_t& type, const expression_t& size)
+int64_t TypeChecker::countCells(const type_t& type, expression_t& size)
+{
+    // Sizes that cannot be evaluated, or are below 1, are reported by
+    // checkType and count as 1 here.
+    if (type.empty())
+        return 0;
+    const type_t base = type.getBase();
+    if (base == type_t::arrayType()) {
+        if (size.empty())
+            size = type.getArrayLength();
+        const std::optional<int32_t> n = tryEvaluate(constants_, type.getArrayLength());
+        const int64_t count = n && *n > 1 ? *n : 1;
+        return std::min(count * countCells(type.getSub(), size), Interpreter::maxCells + 1);
+    }
+    if (base == type_t::recordType()) {
+        const frame_t fields = type.getFields();
+        int64_t cells = 0;
+        for (int32_t i = 0; !fields.empty() && i < fields.getSize() && cells <= Interpreter::maxCells; ++i)
+            cells += countCells(fields[i].getType(), size);
+        return std::min(cells, Interpreter::maxCells + 1);
+    }
+    return 1;
+}
+
+void TypeChecker::checkSize(const type_t& type)
 {
     // Every cell of a variable becomes a variable of the compiled model.
-    try {
-        constants_.countCells(type);
-    } catch (const InterpreterException&) {
-        // Faults of the sizes themselves are reported by checkType; what
-        // is left is a count that does not fit.
-        int64_t cells = 1;
-        type_t element = type;
-        while (!element.empty() && element.getBase() == type_t::arrayType()) {
-            const std::optional<int32_t> n = tryEvaluate(constants_, element.getArrayLength());
-            if (!n || *n < 1)
-                return;
-            cells *= *n;
-            if (cells > Interpreter::maxCells) {
-                addError(size, "Array is too large");
-                return;
-            }
-            element = element.getSub();
-        }
-    }
+    expression_t size;
+    if (countCells(type, size) > Interpreter::maxCells)
+        addError(size, "Variable is too large");
 }
 
 void TypeChecker::checkVariableInitialiser(variable_t& variable)
 {
     const type_t type = variable.symbol.getType();
-    if (!type.empty() && type.getBase() == type_t::arrayType())
-        checkSize(type, type.getArrayLength());
+    checkSize(type);
     const expression_t initialiser = variable.initialiser;
     if (initialiser.empty() || !checkExpression(initialiser))
         return;
@@ -744,6 +752,88 @@ void TypeChecker::visitTransition(transition_t& transition)
     }
 }
 
+bool TypeChecker::enterTemplate(template_t& templ)
+{
+    ContextVisitor::enterTemplate(templ);
+    // Compilation sizes the parameters as it sizes variables.
+    enterParameters();
+    for (int32_t i = 0; !templ.parameters.empty() && i < templ.parameters.getSize(); ++i)
+        checkType(templ.parameters[i].getType(), false);
+    return true;
+}
+
+expression_t TypeChecker::failingBound(Interpreter& interpreter, const type_t& type)
+{
+    if (type.empty())
+        return expression_t();
+    const type_t base = type.getBase();
+    if (base == type_t::intType() && hasRange(type)) {
+        for (const expression_t& bound : {type.getRange().first, type.getRange().second})
+            if (!tryEvaluate(interpreter, bound))
+                return bound;
+    } else if (base == type_t::arrayType()) {
+        if (!tryEvaluate(interpreter, type.getArrayLength()))
+            return type.getArrayLength();
+        return failingBound(interpreter, type.getSub());
+    } else if (base == type_t::recordType() && !type.getFields().empty()) {
+        for (int32_t i = 0; i < type.getFields().getSize(); ++i) {
+            const expression_t bound = failingBound(interpreter, type.getFields()[i].getType());
+            if (!bound.empty())
+                return bound;
+        }
+    }
+    return expression_t();
+}
+
+void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t& instance)
+{
+    // The types of the template compile with the arguments of the
+    // instance: a bound that depends on a parameter must evaluate.
+    const template_t& templ = *instance.templ;
+    std::vector<type_t> types;
+    for (int32_t i = 0; i < templ.parameters.getSize(); ++i)
+        types.push_back(templ.parameters[i].getType());
+    for (const variable_t& variable : templ.variables)
+        types.push_back(variable.symbol.getType());
+    for (const function_t& function : templ.functions) {
+        const frame_t parameters = function.symbol.empty() || function.symbol.getType().empty()
+            ? frame_t()
+            : function.symbol.getType().getParameters();
+        for (int32_t i = 0; !parameters.empty() && i < parameters.getSize(); ++i)
+            types.push_back(parameters[i].getType());
+        for (const variable_t& local : function.variables)
+            types.push_back(local.symbol.getType());
+    }
+    std::set<symbol_t> reported;
+    for (const type_t& type : types) {
+        const expression_t bound = failingBound(interpreter, type);
+        // A bound that reads a persistent variable is reported already.
+        if (bound.empty() || bound.readsAnyOf(persistent_.get()))
+            continue;
+        for (int32_t i = 0; i < templ.parameters.getSize(); ++i) {
+            const symbol_t parameter = templ.parameters[i];
+            const auto binding = instance.arguments.find(parameter);
+            if (binding != instance.arguments.end() && bound.readsAnyOf({parameter})) {
+                if (reported.insert(parameter).second)
+                    addError(binding->second, "A type of the template cannot be evaluated with this argument");
+                break;
+            }
+        }
+    }
+}
+
+bool TypeChecker::isComputable(Interpreter& interpreter, const expression_t& argument)
+{
+    std::vector<int32_t> cells;
+    try {
+        interpreter.evaluate(argument, cells);
+        return true;
+    } catch (const InterpreterException&) {
+        addError(argument, "Argument cannot be evaluated");
+        return false;
+    }
+}
+
 void TypeChecker::visitInstance(instance_t& instance)
 {
     Interpreter interpreter(system_->getConstantValuation());
@@ -763,17 +853,21 @@ void TypeChecker::visitInstance(instance_t& instance)
         if (type.empty() || !checkExpression(argument))
             continue;
         const bool reference = type.hasPrefix(type_t::REFERENCE);
+        const bool constant = type.hasPrefix(type_t::CONSTANT);
+        // A constant parameter that is not bound to a variable is bound to
+        // the argument's value when compiled: it must have one.
         if (!isSideEffectFree(argument)) {
             addError(argument, "Argument must be side effect free");
-        } else if (reference && type.hasPrefix(type_t::CONSTANT)
-                   && !argument.readsAnyOf(persistent_.get())) {
-            checkParameterCompatible(interpreter, type, argument);
+        } else if (reference && constant && !argument.readsAnyOf(persistent_.get())) {
+            if (isComputable(interpreter, argument))
+                checkParameterCompatible(interpreter, type, argument);
         } else if (reference ? !isFixedReference(argument) : argument.readsAnyOf(persistent_.get())) {
             addError(argument, "Incompatible argument");
-        } else {
+        } else if (reference || !constant || isComputable(interpreter, argument)) {
             checkParameterCompatible(interpreter, type, argument);
         }
     }
+    checkInstanceTypes(interpreter, instance);
 }
 
 void TypeChecker::checkFunctionCallArguments(const expression_t& call)
@@ -956,8 +1050,7 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
             continue;
         variable_t& variable = *local->second;
         const type_t type = symbol.getType();
-        if (!type.empty() && type.getBase() == type_t::arrayType())
-            checkSize(type, type.getArrayLength());
+        checkSize(type);
         if (variable.initialiser.empty())
             continue;
         checkExpression(variable.initialiser);
@@ -972,29 +1065,40 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
 int TypeChecker::visitBlockStatement(BlockStatement* statement)
 {
     checkBlockDeclarations(statement);
-    for (Statement* inner : *statement)
-        if (inner != nullptr)
-            inner->accept(this);
+    checkStatements(statement);
     return 0;
 }
+
+void TypeChecker::checkStatements(BlockStatement* block)
+{
+    for (Statement* inner : *block)
+        if (inner != nullptr)
+            inner->accept(this);
+}
+
+// The body of a switch, case or default shares the enclosing scope, whose
+// declarations are checked already: only its statements are visited.
 
 int TypeChecker::visitSwitchStatement(SwitchStatement* statement)
 {
     checkExpression(statement->expr);
     // Compilation has no code for switch statements.
     addError(statement->expr, "Switch statements are not supported");
-    return visitBlockStatement(statement);
+    checkStatements(statement);
+    return 0;
 }
 
 int TypeChecker::visitCaseStatement(CaseStatement* statement)
 {
     checkExpression(statement->expr);
-    return visitBlockStatement(statement);
+    checkStatements(statement);
+    return 0;
 }
 
 int TypeChecker::visitDefaultStatement(DefaultStatement* statement)
 {
-    return visitBlockStatement(statement);
+    checkStatements(statement);
+    return 0;
 }
 
 int TypeChecker::visitIfStatement(IfStatement* statement)

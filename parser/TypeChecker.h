@@ -41,9 +41,10 @@ bool isConstraint(const expression_t& expression);
 //
 // A model it accepts can be compiled: besides the typing rules it rejects
 // bounds that cannot be evaluated unless they depend on a template
-// parameter, variables too large to be represented, clock constraints
-// whose bound has no computable range, and statements compilation does not
-// support.
+// parameter (and then each instance's arguments must make them evaluate),
+// arguments for constant parameters without a value, variables too large
+// to be represented, clock constraints whose bound has no computable
+// range, and statements compilation does not support.
 class TypeChecker : public ContextVisitor, public StatementVisitor {
 public:
     // Collects the persistent variables and checks the system's before-
@@ -51,6 +52,8 @@ public:
     // pointers must outlive the checker; `errors` may be null.
     TypeChecker(TimedAutomataSystem* system, ErrorCollector* errors);
 
+    // Also checks the types of the template's parameters.
+    bool enterTemplate(template_t& templ) override;
     void visitVariable(variable_t& variable) override;
     void visitLocation(location_t& location) override;
     void visitTransition(transition_t& transition) override;
@@ -116,7 +119,17 @@ private:
     void checkVariableDeclaration(variable_t& variable);
     void checkVariableInitialiser(variable_t& variable);
     void checkBound(const expression_t& bound, bool constant);
-    void checkSize(const type_t& type, const expression_t& size);
+    // The cells of a value of the type, at most Interpreter::maxCells + 1;
+    // `size` becomes the first array size met, when it was empty.
+    int64_t countCells(const type_t& type, expression_t& size);
+    void checkSize(const type_t& type);
+    void checkStatements(BlockStatement* block);
+    // A range bound or array size in the type that does not evaluate, or
+    // the empty expression.
+    expression_t failingBound(Interpreter& interpreter, const type_t& type);
+    void checkInstanceTypes(Interpreter& interpreter, const instance_t& instance);
+    // Whether the argument evaluates; reports it when not.
+    bool isComputable(Interpreter& interpreter, const expression_t& argument);
     void checkBlockDeclarations(BlockStatement* block);
     void checkClockBound(const expression_t& comparison);
     bool dependsOnTemplateParameter(const expression_t& expression) const;

@@ -135,8 +135,11 @@ TEST(TypeCheckerDeclarations, RangesSizesAndInitialisers)
         {"int[0, 1 / 0] v;", {{"Constant expression cannot be evaluated", "1 / 0"}}},
         {"int f() { return 2; } int a[f()];", {{"Constant expression cannot be evaluated", "f()"}}},
         // Each cell becomes a variable: the count must fit.
-        {"int a[65536][65536];", {{"Array is too large", "65536"}}},
+        {"int a[65536][65536];", {{"Variable is too large", "65536"}}},
+        {"typedef struct { int v[65536]; bool b; } R; R r[256];", {{"Variable is too large", "256"}}},
         {"int a[3] = { 1, 2, 3 }; int x = a[3];", {{"Array index out of range", "3"}}},
+        {"const int N = 2;\nprocess T(int[N, 1] p) { state s; init s; }",
+         {{"Invalid integer range", "N"}, {"Invalid integer range", "1"}}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});
@@ -367,7 +370,7 @@ TEST(TypeCheckerLocations, Invariants)
 
 std::string instanceModel(const std::string& parameters, const std::string& arguments)
 {
-    return "int v[3]; int i; int g; int[0, 5] w; chan c; urgent chan u;\n"
+    return "int v[3]; int i; int g; int[0, 5] w; chan c; urgent chan u; int f() { return 1; }\n"
            "process T(" + parameters + ") { state s; init s; }\n"
            "I := T(" + arguments + ");\nsystem I;";
 }
@@ -391,6 +394,11 @@ TEST(TypeCheckerInstances, ArgumentsAgainstParameters)
         {"int[0, 10] &p", "w", {{"Range of argument does not match range of formal parameter", "w"}}},
         {"chan &k", "u", {{"Incompatible channel type", "u"}}},
         {"urgent chan &k", "c", {}},
+        // A constant parameter not bound to a variable needs a value.
+        {"const int N", "f()", {{"Argument cannot be evaluated", "f()"}}},
+        {"const int &k", "1 / 0", {{"Argument cannot be evaluated", "1 / 0"}}},
+        {"const int &k", "g", {}},
+        {"int p", "f()", {}},
         // Messages come in parameter order.
         {"int p, int q, int[0, 1] z", "g, i, 4",
          {{"Incompatible argument", "g"},
@@ -405,6 +413,15 @@ TEST(TypeCheckerInstances, ArgumentsAgainstParameters)
             EXPECT_EQ(record.xpath, "/nta/instantiation");
         }
     }
+}
+
+TEST(TypeCheckerInstances, TemplateTypesEvaluateWithTheArguments)
+{
+    CheckedModel checked("process T(const int N) { int[0, 10 / N] p; state s; init s; }\n"
+                         "I := T(0);\nJ := T(2);\nsystem I, J;");
+    ASSERT_TRUE(checked.parsed);
+    EXPECT_EQ(checked.errorList(),
+              (std::vector<Finding>{{"A type of the template cannot be evaluated with this argument", "0"}}));
 }
 
 TEST(TypeCheckerFunctions, CallsAndStatements)
