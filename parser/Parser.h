@@ -25,7 +25,8 @@ enum part_t {
 
 // The textual parser: one parse at a time per process. The text to read is
 // the scanner's input (see parser/Scanner.h), installed by the caller.
-// Syntax errors and the builder's TypeExceptions are recorded in `errors`;
+// `builder` and `errors` must not be null; both are used only during the
+// call. Syntax errors and the builder's TypeExceptions are recorded in `errors`;
 // any other exception of the builder leaves the parse, which still leaves
 // the parser idle.
 

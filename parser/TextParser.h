@@ -10,8 +10,9 @@ class ParserBuilder;
 
 // Parse functions for model text and queries. Each hands its input to the
 // scanner, runs the parser over `builder` and drops the input again, also
-// when an exception leaves the parse. Errors in the text are recorded in
-// `errors`; nothing is thrown for them.
+// when an exception leaves the parse. `builder` and `errors` must not be
+// null. Errors in the text are recorded in `errors`; nothing is thrown for
+// them.
 
 // Parses the NUL-terminated `text` as fragment kind `part` (see
 // parser/Parser.h). Returns -1 when the parse failed, else the parameter

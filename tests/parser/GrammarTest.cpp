@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -397,6 +398,30 @@ TEST(Grammar, ModelTextAsErrorArgumentNeverAsFormat)
     VEKT::parseKPLBuffer("a", &formatting, &errors, true, VEKT::PART_EXPRESSION);
     ASSERT_EQ(errors.getErrors().size(), 1u);
     EXPECT_EQ(errors.getErrors()[0].message, "a %n %s");
+}
+
+TEST(Grammar, FilesAreReadFromTheirCurrentPosition)
+{
+    FILE* model = std::tmpfile();
+    ASSERT_NE(model, nullptr);
+    std::fputs("garbage int x; system P;", model);
+    std::fseek(model, 8, SEEK_SET);
+    RecordingBuilder builder;
+    VEKT::ErrorCollector errors;
+    EXPECT_EQ(VEKT::parseKPLFile(model, &builder, &errors, true), 0);
+    EXPECT_EQ(builder.joined(), "pushNamedType(0,int,0) addVariableDecl(x,0,0) endVariableDecl() "
+                                "addSystemProcess(P) finishModel()");
+    std::fclose(model);
+
+    FILE* queries = std::tmpfile();
+    ASSERT_NE(queries, nullptr);
+    std::fputs("E<> x\nA[] y", queries);
+    std::rewind(queries);
+    RecordingBuilder properties;
+    EXPECT_EQ(VEKT::parsePropertyFile(queries, &properties, &errors), 0);
+    EXPECT_EQ(properties.joined(), "pushIdentifier(x) addProperty(60,1) pushIdentifier(y) addProperty(63,2)");
+    std::fclose(queries);
+    EXPECT_FALSE(errors.hasErrors());
 }
 
 TEST(Grammar, TokenNames)
