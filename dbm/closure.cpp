@@ -1,4 +1,5 @@
 #include "dbm/dbm.h"
+#include "dbm/vectorised.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ inline bool close_pass(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
 
 } // namespace
 
-bool dbm_close(dbm_bound_t* dbm, uint32_t dim)
+DBM_VECTORISED bool dbm_close(dbm_bound_t* dbm, uint32_t dim)
 {
     if (dim <= 1) {
         return true;
@@ -51,7 +52,7 @@ bool dbm_close(dbm_bound_t* dbm, uint32_t dim)
     return true;
 }
 
-bool dbm_close_touched(dbm_bound_t* dbm, uint32_t dim, const uint32_t* touched)
+DBM_VECTORISED bool dbm_close_touched(dbm_bound_t* dbm, uint32_t dim, const uint32_t* touched)
 {
     if (dim <= 1) {
         return true;
@@ -75,7 +76,7 @@ bool dbm_close_pivot(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
     return dim < 2 || close_pass(dbm, dim, k);
 }
 
-void dbm_close_entry(dbm_bound_t* dbm, uint32_t dim, uint32_t i, uint32_t j)
+DBM_VECTORISED void dbm_close_entry(dbm_bound_t* dbm, uint32_t dim, uint32_t i, uint32_t j)
 {
     if (dim < 3 || i == j) {
         return;

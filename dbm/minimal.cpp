@@ -1,5 +1,6 @@
 #include "dbm/minimal.h"
 #include "dbm/scratch.h"
+#include "dbm/vectorised.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ inline dbm_bound_t tightest_path(const dbm_bound_t* __restrict row, const dbm_bo
 
 } // namespace
 
-uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits)
+DBM_VECTORISED uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits)
 {
     clear_bits(bits, dim);
     if (dim < 2) {

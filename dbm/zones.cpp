@@ -1,5 +1,6 @@
 #include "dbm/dbm.h"
 #include "dbm/touched.h"
+#include "dbm/vectorised.h"
 
 bool dbm_intersect(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
 {
@@ -53,7 +54,7 @@ void dbm_convex_hull(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
     }
 }
 
-int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint32_t dim)
+DBM_VECTORISED int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint32_t dim)
 {
     if (dim < 2) {
         return DBM_EQUAL;
