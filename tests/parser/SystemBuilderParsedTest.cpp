@@ -4,6 +4,7 @@
 #include "parser/Parser.h"
 #include "parser/Statement.h"
 #include "parser/TextParser.h"
+#include "parser/XMLReader.h"
 
 #include <iterator>
 
@@ -103,6 +104,30 @@ TEST_F(SystemBuilderParsedTest, FailingEdgeKeepsItsSynchronisation)
     ASSERT_EQ(templ.transitions.size(), 1u);
     EXPECT_TRUE(templ.transitions.front().sync.empty());
     EXPECT_EQ(templ.transitions.front().guard.toString(), "1");
+    EXPECT_EQ(builder.getExpressions().size(), 0);
+}
+
+TEST_F(SystemBuilderParsedTest, EdgeLabelsOfAnXmlLocationReachNoEdge)
+{
+    parseXMLBuffer("<nta><declaration>clock x; chan c; int v;</declaration>"
+                   "<template><name>P</name>"
+                   "<location id=\"a\"><name>A</name>"
+                   "<label kind=\"guard\">v == 1</label>"
+                   "<label kind=\"invariant\">x &lt;= 3</label>"
+                   "<label kind=\"synchronisation\">c?</label>"
+                   "<label kind=\"assignment\">v = 2</label></location>"
+                   "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+                   "<transition><source ref=\"a\"/><target ref=\"b\"/></transition>"
+                   "</template><system>system P;</system></nta>",
+                   &builder, &errors, true);
+    EXPECT_TRUE(messages().empty());
+    const template_t& templ = system.getTemplates().front();
+    EXPECT_EQ(templ.locations.front().invariant.toString(), "x <= 3");
+    ASSERT_EQ(templ.transitions.size(), 1u);
+    const transition_t& edge = templ.transitions.front();
+    EXPECT_EQ(edge.guard.toString(), "1");
+    EXPECT_TRUE(edge.sync.empty());
+    EXPECT_EQ(edge.assignment.toString(), "1");
     EXPECT_EQ(builder.getExpressions().size(), 0);
 }
 
