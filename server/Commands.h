@@ -14,10 +14,15 @@ void version(std::istream& request, std::ostream& answer);
 // "ok", the options document (one line), ".". Reads nothing.
 void getOptionsInfo(std::istream& request, std::ostream& answer);
 
+// Reads an XML model block and answers its errors and warnings and, for a
+// model without errors, its process list; the model is not kept. Raises
+// ProtocolError "Protocol violation when receiving system" when the input
+// ends inside the block.
+void syntaxCheck(std::istream& request, std::ostream& answer);
+
 // Commands whose handlers this build does not have yet: each raises
 // ProtocolError "<word>: Command not available in this build".
 void newXMLSystem2(std::istream& request, std::ostream& answer);
-void syntaxCheck(std::istream& request, std::ostream& answer);
 void getInitialState(std::istream& request, std::ostream& answer);
 void getTransitions(std::istream& request, std::ostream& answer);
 void modelCheck(std::istream& request, std::ostream& answer);

@@ -14,7 +14,6 @@ namespace {
 } // namespace
 
 void newXMLSystem2(std::istream&, std::ostream&) { notAvailable("newXMLSystem2"); }
-void syntaxCheck(std::istream&, std::ostream&) { notAvailable("syntaxCheck"); }
 void getInitialState(std::istream&, std::ostream&) { notAvailable("getInitialState"); }
 void getTransitions(std::istream&, std::ostream&) { notAvailable("getTransitions"); }
 void modelCheck(std::istream&, std::ostream&) { notAvailable("modelCheck"); }

@@ -102,10 +102,9 @@ std::vector<Session> sessions()
         {"VeryLongLastLineAtEndOfInput", server, longLine,
          {"error", std::string(18, 'v') + ": Unknown command", "."}, 0},
         {"CommandsWithoutHandlerYet", server,
-         "newXMLSystem2\nsyntaxCheck\ngetInitialState\ngetTransitions\n"
+         "newXMLSystem2\ngetInitialState\ngetTransitions\n"
          "modelCheck\nstartState\ngetSuccessor\nversion\n",
          {"error", "newXMLSystem2: Command not available in this build", ".",
-          "error", "syntaxCheck: Command not available in this build", ".",
           "error", "getInitialState: Command not available in this build", ".",
           "error", "getTransitions: Command not available in this build", ".",
           "error", "modelCheck: Command not available in this build", ".",

@@ -1,0 +1,24 @@
+#ifndef SERVER_MODEL_UPLOAD_H
+#define SERVER_MODEL_UPLOAD_H
+
+#include "parser/ErrorCollector.h"
+#include "parser/TimedAutomataSystem.h"
+
+#include <istream>
+#include <ostream>
+
+// The steps the model commands share.
+
+// Reads the XML model block of the request and loads it, new syntax, into
+// `system` (normally new and empty), recording in `errors`. The
+// model-parsing library's diagnostic stream points at a scratch stream
+// during the load and is restored afterwards. Raises ProtocolError
+// "Protocol violation when receiving system" when the input ends inside
+// the block; nothing is loaded then.
+void loadModelBlock(std::istream& request, VEKT::ErrorCollector& errors,
+                    VEKT::TimedAutomataSystem& system);
+
+// "ok", the error reports, the warning reports and ".".
+void writeModelMessages(std::ostream& answer, const VEKT::ErrorCollector& errors);
+
+#endif

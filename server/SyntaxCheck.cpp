@@ -1,0 +1,22 @@
+#include "server/Commands.h"
+
+#include "server/ModelUpload.h"
+#include "server/ProcessList.h"
+
+// Loads the model into a scratch system that dies with the call: the
+// current model, checker and simulation state stay as they are.
+void syntaxCheck(std::istream& request, std::ostream& answer)
+{
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem system;
+    loadModelBlock(request, errors, system);
+    writeModelMessages(answer, errors);
+    if (errors.hasErrors()) {
+        answer << ".\n";
+        return;
+    }
+    // No variable and clock lines: the model is not compiled.
+    answer << "\n\n";
+    writeProcessList(answer, system);
+    answer << ".\n";
+}
