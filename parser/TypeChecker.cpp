@@ -522,20 +522,43 @@ type_t TypeChecker::typeOfBinaryOperation(const expression_t& l, int32_t op, con
 void TypeChecker::checkClockBound(const expression_t& comparison)
 {
     // Compilation needs the range of the integer part of a clock
-    // constraint (for the extrapolation constants).
+    // constraint (for the extrapolation constants). A part that depends on
+    // a template parameter is checked with each instance's arguments.
     std::vector<expression_t> terms;
     collectBoundTerms(comparison[0], terms);
     collectBoundTerms(comparison[1], terms);
-    if (terms.empty())
-        return;
-    RangeAnalyser analyser(std::as_const(constants_).getValuation());
+    std::optional<RangeAnalyser> analyser;
     for (const expression_t& term : terms) {
+        if (dependsOnTemplateParameter(term))
+            continue;
+        if (!analyser)
+            analyser.emplace(std::as_const(constants_).getValuation());
         try {
-            analyser.getRange(term);
+            analyser->getRange(term);
         } catch (const UndefinedRangeException&) {
             addError(term, "Clock bound must have a known range");
         }
     }
+}
+
+void TypeChecker::collectParameterisedBounds(const expression_t& expression,
+                                             std::vector<expression_t>& terms) const
+{
+    if (expression.empty())
+        return;
+    const int32_t k = expression.getKind();
+    if (k >= kind::LESS && k <= kind::GREATER && !isInteger(expression)) {
+        std::vector<expression_t> all;
+        collectBoundTerms(expression[0], all);
+        collectBoundTerms(expression[1], all);
+        for (const expression_t& term : all)
+            if (dependsOnTemplateParameter(term))
+                terms.push_back(term);
+        return;
+    }
+    if (k == kind::AND || k == kind::OR || k == kind::NOT)
+        for (int32_t i = 0; i < expression.getSize(); ++i)
+            collectParameterisedBounds(expression[i], terms);
 }
 
 bool TypeChecker::checkElement(const expression_t& e)
@@ -805,19 +828,38 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
             types.push_back(local.symbol.getType());
     }
     std::set<symbol_t> reported;
-    for (const type_t& type : types) {
-        const expression_t bound = failingBound(interpreter, type);
-        // A bound that reads a persistent variable is reported already.
-        if (bound.empty() || bound.readsAnyOf(persistent_.get()))
-            continue;
+    // Reports at the argument of the first parameter that `bound` reads.
+    auto blame = [&](const expression_t& bound, const char* message) {
         for (int32_t i = 0; i < templ.parameters.getSize(); ++i) {
             const symbol_t parameter = templ.parameters[i];
             const auto binding = instance.arguments.find(parameter);
             if (binding != instance.arguments.end() && bound.readsAnyOf({parameter})) {
                 if (reported.insert(parameter).second)
-                    addError(binding->second, "A type of the template cannot be evaluated with this argument");
-                break;
+                    addError(binding->second, message);
+                return;
             }
+        }
+    };
+    for (const type_t& type : types) {
+        const expression_t bound = failingBound(interpreter, type);
+        // A bound that reads a persistent variable is reported already.
+        if (!bound.empty() && !bound.readsAnyOf(persistent_.get()))
+            blame(bound, "A type of the template cannot be evaluated with this argument");
+    }
+
+    std::vector<expression_t> terms;
+    for (const location_t& location : templ.locations)
+        collectParameterisedBounds(location.invariant, terms);
+    for (const transition_t& transition : templ.transitions)
+        collectParameterisedBounds(transition.guard, terms);
+    if (terms.empty())
+        return;
+    RangeAnalyser analyser(std::as_const(interpreter).getValuation());
+    for (const expression_t& term : terms) {
+        try {
+            analyser.getRange(term);
+        } catch (const UndefinedRangeException&) {
+            blame(term, "Clock bound has no known range with this argument");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace VEKT {
 
@@ -132,6 +133,10 @@ private:
     bool isComputable(Interpreter& interpreter, const expression_t& argument);
     void checkBlockDeclarations(BlockStatement* block);
     void checkClockBound(const expression_t& comparison);
+    // The integer terms of the clock constraints in a typed invariant or
+    // guard that depend on a template parameter.
+    void collectParameterisedBounds(const expression_t& expression,
+                                    std::vector<expression_t>& terms) const;
     bool dependsOnTemplateParameter(const expression_t& expression) const;
     bool checkElement(const expression_t& expression);
     bool checkOperation(const expression_t& expression);

@@ -417,9 +417,13 @@ TEST(TypeCheckerInstances, ArgumentsAgainstParameters)
 
 TEST(TypeCheckerInstances, TemplateTypesEvaluateWithTheArguments)
 {
-    CheckedModel checked("process T(const int N) { int[0, 10 / N] p; state s; init s; }\n"
-                         "I := T(0);\nJ := T(2);\nsystem I, J;");
+    CheckedModel checked("int f() { return 1; }\n"
+                         "process T(const int N, int v) { int[0, 10 / N] p; clock x;\n"
+                         "state s { x < N + 1 }; init s; trans s -> s { guard x > v; }; }\n"
+                         "I := T(0, 1);\nJ := T(2, 1);\nsystem I, J;");
     ASSERT_TRUE(checked.parsed);
+    // The clock bounds have ranges once N is bound; v is a variable with
+    // its declared range.
     EXPECT_EQ(checked.errorList(),
               (std::vector<Finding>{{"A type of the template cannot be evaluated with this argument", "0"}}));
 }
