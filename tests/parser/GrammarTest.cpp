@@ -309,6 +309,76 @@ TEST(Grammar, RecoveryReportsOnceAndGoesOn)
     }
 }
 
+TEST(Grammar, RecoveryInsideTemplates)
+{
+    // Each body sits in "process P() { ... }"; column 15 is its first column.
+    struct Case {
+        const char* body;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"state s t; init s;", "syntax error, unexpected T_ID, expecting ';' or ',' @1.23-1.24 | "
+                               "';' expected @1.23-1.24"},
+        {"state s, ; init s;", "syntax error, unexpected ';', expecting T_ID @1.24-1.25 | "
+                               "one more state declaration expected @1.24-1.25"},
+        {"state s { }; init s;", "syntax error, unexpected '}' @1.25-1.26 | invariant expression expected @1.25-1.26"},
+        {"state s, t; init s; trans s t {};", "syntax error, unexpected T_ID, expecting T_ARROW @1.43-1.44 | "
+                                              "'->' expected @1.43-1.44"},
+        {"state s, t; init s; trans s -> t { guard ; };", "syntax error, unexpected ';' @1.56-1.57 | "
+                                                          "guard expression expected @1.56-1.57"},
+        {"state s, t; init s; trans s -> t { guard x y; };", "syntax error, unexpected T_ID @1.58-1.59 | "
+                                                             "';' expected @1.59-1.60"},
+        {"state s, t; init s; trans s -> t { sync ; };", "syntax error, unexpected ';' @1.55-1.56 | "
+                                                         "synchronization expression expected @1.55-1.56"},
+        {"state s, t; init s; trans s -> t { assign ; };", "syntax error, unexpected ';' @1.57-1.58 | "
+                                                           "assignment expression expected @1.57-1.58"},
+        {"state s, t; init s; trans s -> t {}, -> {};", "syntax error, unexpected '{', expecting T_ID @1.55-1.56 | "
+                                                        "state identifier expected @1.56-1.57"},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = parse(std::string("process P() { ") + c.body + " }", VEKT::PART_DECLARATIONS);
+        EXPECT_EQ(parsed.result, 0) << c.body;
+        EXPECT_EQ(parsed.errors, c.errors) << c.body;
+        EXPECT_NE(parsed.calls.find("endTemplate()"), std::string::npos) << c.body;
+    }
+}
+
+TEST(Grammar, RecoveryInDeclarationsAndFunctions)
+{
+    struct Case {
+        const char* text;
+        const char* calls;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"int a[];", "pushNamedType(0,int,0) pushNumber(1) addVariableDecl(a,1,0) endVariableDecl()",
+         "syntax error, unexpected ']' @1.7-1.8 | constant expression expected @1.7-1.8"},
+        {"struct { } s;", "pushRecordType(0,0) addVariableDecl(s,0,0) endVariableDecl()",
+         "syntax error, unexpected '}' @1.10-1.11 | member declarations expected @1.10-1.11"},
+        {"typedef int T, ;", "pushNamedType(0,int,0) defineTypeName(T,0) endTypeDefinition()",
+         "syntax error, unexpected ';', expecting T_ID or T_TYPENAME @1.16-1.17 | "
+         "one more type identifier expected @1.16-1.17"},
+        // A broken statement is dropped without a report of its own.
+        {"void f() { i = ; x; }",
+         "pushNamedType(0,void,0) beginFunctionDecl(f,0) pushIdentifier(i) pushIdentifier(x) "
+         "addExpressionStatement() endFunctionDecl()",
+         "syntax error, unexpected ';' @1.16-1.17"},
+        {"void f() { if (x) ; else }",
+         "pushNamedType(0,void,0) beginFunctionDecl(f,0) openIf() pushIdentifier(x) addEmptyStatement() "
+         "elseBranch() closeIf(1) endFunctionDecl()",
+         "syntax error, unexpected '}' @1.26-1.27 | ';' expected @1.26-1.27"},
+        {"void f(int ) {}",
+         "pushNamedType(0,void,0) pushNamedType(0,int,0) beginFunctionDecl(f,1) endFunctionDecl()",
+         "syntax error, unexpected ')', expecting T_ID or '&' @1.12-1.13 | parameter identifier expected @1.12-1.13"},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = parse(c.text, VEKT::PART_DECLARATIONS);
+        EXPECT_EQ(parsed.result, 0) << c.text;
+        EXPECT_EQ(parsed.calls, c.calls) << c.text;
+        EXPECT_EQ(parsed.errors, c.errors) << c.text;
+    }
+}
+
 TEST(Grammar, BuilderTypeExceptionsBecomeErrorsAtTheCallsPosition)
 {
     RecordingBuilder builder;
