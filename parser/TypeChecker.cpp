@@ -176,9 +176,38 @@ void TypeChecker::checkVariableDeclaration(variable_t& variable)
     checkVariableInitialiser(variable);
 }
 
+bool TypeChecker::dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters,
+                            std::set<symbol_t>& followed) const
+{
+    if (expression.empty())
+        return false;
+    if (expression.getKind() == kind::IDENTIFIER) {
+        const symbol_t symbol = expression.getSymbol();
+        if (symbol.empty())
+            return false;
+        if (parameters.count(symbol) != 0)
+            return true;
+        // Through the constants it reads.
+        const valuation_t& valuation = constants_.getValuation();
+        const auto binding = valuation.find(symbol);
+        return binding != valuation.end() && followed.insert(symbol).second
+            && dependsOn(binding->second, parameters, followed);
+    }
+    for (int32_t i = 0; i < expression.getSize(); ++i)
+        if (dependsOn(expression[i], parameters, followed))
+            return true;
+    return false;
+}
+
+bool TypeChecker::dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters) const
+{
+    std::set<symbol_t> followed;
+    return dependsOn(expression, parameters, followed);
+}
+
 bool TypeChecker::dependsOnTemplateParameter(const expression_t& expression) const
 {
-    return expression.readsAnyOf(templateParameters_);
+    return dependsOn(expression, templateParameters_);
 }
 
 bool TypeChecker::checkIntegerConstant(const expression_t& expression)
@@ -833,7 +862,7 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
         for (int32_t i = 0; i < templ.parameters.getSize(); ++i) {
             const symbol_t parameter = templ.parameters[i];
             const auto binding = instance.arguments.find(parameter);
-            if (binding != instance.arguments.end() && bound.readsAnyOf({parameter})) {
+            if (binding != instance.arguments.end() && dependsOn(bound, {parameter})) {
                 if (reported.insert(parameter).second)
                     addError(binding->second, message);
                 return;

@@ -137,6 +137,11 @@ private:
     // guard that depend on a template parameter.
     void collectParameterisedBounds(const expression_t& expression,
                                     std::vector<expression_t>& terms) const;
+    // Whether the expression reads one of `parameters`, also through the
+    // bindings of the constants it reads.
+    bool dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters) const;
+    bool dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters,
+                   std::set<symbol_t>& followed) const;
     bool dependsOnTemplateParameter(const expression_t& expression) const;
     bool checkElement(const expression_t& expression);
     bool checkOperation(const expression_t& expression);

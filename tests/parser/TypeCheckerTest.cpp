@@ -418,7 +418,7 @@ TEST(TypeCheckerInstances, ArgumentsAgainstParameters)
 TEST(TypeCheckerInstances, TemplateTypesEvaluateWithTheArguments)
 {
     CheckedModel checked("int f() { return 1; }\n"
-                         "process T(const int N, int v) { int[0, 10 / N] p; clock x;\n"
+                         "process T(const int N, int v) { const int K = 10 / N; int[0, K] p; int q[K]; clock x;\n"
                          "state s { x < N + 1 }; init s; trans s -> s { guard x > v; }; }\n"
                          "I := T(0, 1);\nJ := T(2, 1);\nsystem I, J;");
     ASSERT_TRUE(checked.parsed);
