@@ -6,6 +6,7 @@
 
 #include "Grammar.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -70,21 +71,27 @@ bool startsWith(const char* text)
     return state.input.compare(state.cursor, length, text) == 0;
 }
 
+// Lines and columns stop at the largest int32 on absurdly long input.
+int32_t advanced(int32_t value, size_t count)
+{
+    return count >= static_cast<size_t>(INT32_MAX - value) ? INT32_MAX : value + static_cast<int32_t>(count);
+}
+
 // A match on one line of `length` characters.
 void matchColumns(size_t length)
 {
     state.position.first_line = state.position.last_line;
     state.position.first_column = state.position.last_column;
-    state.position.last_column += static_cast<int32_t>(length);
+    state.position.last_column = advanced(state.position.last_column, length);
     state.cursor += length;
 }
 
 // A match of `length` characters holding `breaks` line breaks.
-void matchLines(size_t length, int breaks)
+void matchLines(size_t length, size_t breaks)
 {
     state.position.first_line = state.position.last_line;
     state.position.first_column = state.position.last_column;
-    state.position.last_line += breaks;
+    state.position.last_line = advanced(state.position.last_line, breaks);
     state.position.last_column = 1;
     state.cursor += length;
 }
@@ -248,7 +255,7 @@ int readToken(ParserBuilder* types, token_value_t& value, const char** error)
             const char* lineBreak = c == '\n' ? "\n" : "\r\n";
             size_t width = std::strlen(lineBreak);
             size_t length = 0;
-            int breaks = 0;
+            size_t breaks = 0;
             while (state.input.compare(state.cursor + length, width, lineBreak) == 0) {
                 length += width;
                 ++breaks;
