@@ -140,6 +140,34 @@ std::vector<CheckCase> cases()
          rejected({"error", "/nta/declaration", "2 5 2 6", "Invalid integer range", ".",
                    "error", "/nta/declaration", "2 8 2 9", "Invalid integer range", ".",
                    "error", checkedGuard, "1 1 1 7", "Invalid guard", "."})},
+        {"SynchronisationOnABroadcastReceiverWithAClockGuard",
+         fixtureWith([](ModelDocument& m) {
+             m.declaration = "clock x; int i; broadcast chan c;";
+             m.sync = "c?";
+         }),
+         rejected({"error", checkedSync, "1 1 1 3", "Clock guards are not allowed on broadcast receivers.", "."})},
+        {"UrgentChannelWithAClockGuard",
+         fixtureWith([](ModelDocument& m) { m.declaration = "clock x; int i; urgent chan c;"; }),
+         rejected({"error", checkedSync, "1 1 1 3", "Clock guards are not allowed on urgent edges.", "."})},
+        {"FunctionsInGuardAndUpdate",
+         fixtureWith([](ModelDocument& m) {
+             m.declaration = "clock x; int i; chan c;\nint f(int a) { return a + i; }\nint g() { i++; return i; }";
+             m.guard = "x > 1 && f(2) > 0";
+             m.assignment = "i = g()";
+         }),
+         accepted({})},
+        {"InstantiationArgumentsCheckedInParameterOrder",
+         fixtureWith([](ModelDocument& m) { m.instantiation = "Q = P(1, i);"; }),
+         rejected({"error", "/nta/instantiation", "1 7 1 8", "Incompatible argument", ".",
+                   "error", "/nta/instantiation", "1 10 1 11", "Incompatible argument", "."})},
+        {"InstantiationWithTooFewArguments", fixtureWith([](ModelDocument& m) { m.instantiation = "Q = P(i);"; }),
+         rejected({"error", "/nta/instantiation", "1 1 1 10", "Too few arguments", "."})},
+        {"SystemLineWithAnUnknownName", fixtureWith([](ModelDocument& m) { m.system = "system R;"; }),
+         rejected({"error", "/nta/system", "1 8 1 9", "No such template: R", "."})},
+        {"SystemLineWithAVariable", fixtureWith([](ModelDocument& m) { m.system = "system i;"; }),
+         rejected({"error", "/nta/system", "1 8 1 9", "Not a template: i", "."})},
+        {"SystemLineWithAParameterisedTemplate", fixtureWith([](ModelDocument& m) { m.system = "system P;"; }),
+         rejected({"error", "/nta/system", "1 8 1 9", "Invalid use of parameterised template: P", "."})},
         {"LineBreakInAMessageStaysInItsLine",
          "<nta><template><name>P</name><location id=\"a&#10;b\"/><location id=\"a&#10;b\"/>"
          "<init ref=\"a&#10;b\"/></template><system>system P;</system></nta>",
