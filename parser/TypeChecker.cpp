@@ -1053,6 +1053,24 @@ void TypeChecker::visitFunction(function_t& function)
     locals_.clear();
 }
 
+bool TypeChecker::isLocalType(const type_t& type)
+{
+    if (type.empty() || type.hasPrefix(type_t::REFERENCE))
+        return true;
+    const type_t element = stripArrays(type);
+    if (element.empty())
+        return true;
+    const type_t base = element.getBase();
+    if (base == type_t::recordType()) {
+        const frame_t fields = element.getFields();
+        for (int32_t i = 0; !fields.empty() && i < fields.getSize(); ++i)
+            if (!isLocalType(fields[i].getType()))
+                return false;
+        return true;
+    }
+    return base != type_t::channelType() && base != type_t::clockType();
+}
+
 void TypeChecker::checkStatementExpression(const expression_t& expression)
 {
     if (!expression.empty() && !isInteger(expression) && !isClock(expression)
@@ -1116,6 +1134,10 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
     for (int32_t i = 0; i < block->frame.getSize(); ++i) {
         const symbol_t symbol = block->frame[i];
         checkType(symbol.getType(), false);
+        // Compilation keeps the locals of functions as integer cells: a
+        // channel held by value has no place there.
+        if (!isLocalType(symbol.getType()))
+            addError(expression_t(), "Channel declarations are not allowed inside functions");
         const auto local = locals_.find(symbol);
         if (local == locals_.end())
             continue;

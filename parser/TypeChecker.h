@@ -125,6 +125,8 @@ private:
     int64_t countCells(const type_t& type, expression_t& size);
     void checkSize(const type_t& type);
     void checkStatements(BlockStatement* block);
+    // Whether a function can hold a parameter or local of the type.
+    static bool isLocalType(const type_t& type);
     // A range bound or array size in the type that does not evaluate, or
     // the empty expression.
     expression_t failingBound(Interpreter& interpreter, const type_t& type);

@@ -448,6 +448,8 @@ TEST(TypeCheckerFunctions, CallsAndStatements)
         {"int k; void f() { for (k = 0; k; k++) { if (k) k = 2; else return; } }", {}},
         {"void f(const int n) { int a[n]; }", {{"Constant expression cannot be evaluated", "n"}}},
         {"int k; void f() { switch (k) { case 1: k = 2; } }", {{"Switch statements are not supported", "k"}}},
+        {"void f() { chan k[2]; }", {{"Channel declarations are not allowed inside functions", ""}}},
+        {"int f(clock &c) { c = 0; return 1; } void g() { typedef int[0, 3] small; small s = 2; }", {}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});
