@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -178,6 +179,14 @@ TEST(LoadXMLFile, AnswersAsTheBufferDoes)
         document("x &lt;= 5", "x &gt; 1", "i + 1", ""),
         document("x &lt;=\n\n 5 +", "(x &gt; 1", "i = 1 +\n 2;"),
         "<nta><template/></nta>",
+        // Blanks between elements and blank element texts, which the file
+        // reader drops as ignorable.
+        "<nta>\n  <declaration>clock x;</declaration>\n  <template>\n    <name> P </name>\n"
+        "    <declaration>  </declaration>\n    <location id=\"a\">\n      <name>A</name>\n"
+        "      <label kind=\"invariant\">\n x &lt;= </label>\n    </location>\n    <init ref=\"a\"/>\n"
+        "  </template>\n  <system>\n  </system>\n</nta>\n",
+        "<nta>\n<template>\n<name>P</name>\n<location id=\"a\"/>\n<init ref=\"a\"/>\n</template>\n"
+        "<system> system P; </system>\n</nta>\n",
     };
     for (const std::string& text : documents) {
         SCOPED_TRACE(text);
@@ -186,6 +195,33 @@ TEST(LoadXMLFile, AnswersAsTheBufferDoes)
             return VEKT::loadXMLFile(file.path.c_str(), errors, system, true);
         });
         EXPECT_EQ(fromFile, loadXML(text));
+    }
+}
+
+// Damaged copies of the fixture (seeded, so every run reads the same ones)
+// answer alike from a buffer and from a file.
+TEST(LoadXMLFile, DamagedDocumentsAnswerAsFromTheBuffer)
+{
+    const std::string original = document("x &lt;= 5 &amp;&amp; i &gt; 0", "x &gt; 1", "x = 0, i = i + 1");
+    std::mt19937 random(1215);
+    auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
+    for (int round = 0; round < 200; ++round) {
+        std::string text = original;
+        for (int change = 0; change < 3; ++change) {
+            const std::size_t at = pick(text.size());
+            if (change % 3 == 0)
+                text.erase(at, 1);
+            else if (change % 3 == 1)
+                text.insert(at, 1, " \n<>&/;("[pick(9)]);
+            else
+                std::swap(text[at], text[pick(text.size())]);
+        }
+        SCOPED_TRACE(text);
+        TemporaryFile file(text);
+        Outcome fromFile = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadXMLFile(file.path.c_str(), errors, system, true);
+        });
+        ASSERT_EQ(fromFile, loadXML(text));
     }
 }
 
