@@ -353,6 +353,34 @@ TEST(TypeCheckerEdges, GuardsSynchronisationsAndUpdates)
     EXPECT_EQ(pure.errors.getWarnings()[1].xpath, "/nta/template[1]/transition[2]/label[@kind=\"assignment\"]");
 }
 
+TEST(TypeCheckerPaths, EveryMessageNamesItsElement)
+{
+    CheckedModel checked("clock x; int i; chan c; int[3, 1] g;\n"
+                         "process A() { state s; init s; }\n"
+                         "process B() { int[2, 0] l;\n"
+                         "state s0 { x >= 1 }, s1; init s0;\n"
+                         "trans s0 -> s1 { guard x != 1; }, s1 -> s0 { sync i!; }, s0 -> s0 { assign x < 1; }; }\n"
+                         "system A, B;");
+    ASSERT_TRUE(checked.parsed);
+    std::vector<std::string> paths;
+    for (const VEKT::error_t& record : checked.errors.getErrors())
+        paths.push_back(record.message + " @ " + record.xpath);
+    for (const VEKT::error_t& record : checked.errors.getWarnings())
+        paths.push_back(record.message + " @ " + record.xpath);
+    const std::vector<std::string> expected = {
+        "Invalid integer range @ /nta/declaration",
+        "Invalid integer range @ /nta/declaration",
+        "Invalid integer range @ /nta/template[2]/declaration",
+        "Invalid integer range @ /nta/template[2]/declaration",
+        "Invalid invariant expression @ /nta/template[2]/location[1]/label[@kind=\"invariant\"]",
+        "Invalid guard @ /nta/template[2]/transition[1]/label[@kind=\"guard\"]",
+        "Channel expected @ /nta/template[2]/transition[2]/label[@kind=\"synchronisation\"]",
+        "Invalid assignment expression @ /nta/template[2]/transition[3]/label[@kind=\"assignment\"]",
+        "Expression does not have any effect @ /nta/template[2]/transition[3]/label[@kind=\"assignment\"]",
+    };
+    EXPECT_EQ(paths, expected);
+}
+
 TEST(TypeCheckerLocations, Invariants)
 {
     const std::string model = "clock x; int i;\n"
