@@ -291,6 +291,32 @@ TEST(LoadKPL, TypeChecksTheModel)
                                                        "/nta/declaration 1.8-1.9 Invalid integer range"}));
 }
 
+// The syntax flag reaches every fragment: each text below is old syntax
+// only.
+TEST(Load, SyntaxFlagSelectsTheDialect)
+{
+    const std::string xml = "<nta><declaration>clock x; int i; const N 5;</declaration>"
+                            "<template><name>P</name><location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
+                            "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                            "<label kind=\"guard\">x &gt; 1, i &lt; N</label></transition></template>"
+                            "<system>system P;</system></nta>";
+    const char text[] = "clock x; const N 5;\nprocess P { state A; init A; trans A -> A { guard x > 1, x < N; }; }\n"
+                        "system P;\n";
+    for (bool newSyntax : {false, true}) {
+        SCOPED_TRACE(newSyntax);
+        Outcome fromXML = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadXMLBuffer(xml, errors, system, newSyntax);
+        });
+        Outcome fromText = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadKPLBuffer(text, errors, system, newSyntax);
+        });
+        EXPECT_EQ(fromXML.result, !newSyntax);
+        EXPECT_EQ(fromXML.errors.empty(), !newSyntax);
+        EXPECT_EQ(fromText.result, !newSyntax);
+        EXPECT_EQ(fromText.errors.empty(), !newSyntax);
+    }
+}
+
 TEST(Load, EveryLoadStartsFromCleanParserState)
 {
     // A parse abandoned at a stack overflow, then in an open comment, and
