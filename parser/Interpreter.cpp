@@ -76,6 +76,20 @@ int32_t Interpreter::evaluateScalar(const expression_t& expression)
 
 void Interpreter::evaluate(const expression_t& expression, std::vector<int32_t>& cells)
 {
+    if (depth_ >= maxDepth)
+        throw InterpreterException();
+    ++depth_;
+    try {
+        evaluateNode(expression, cells);
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    --depth_;
+}
+
+void Interpreter::evaluateNode(const expression_t& expression, std::vector<int32_t>& cells)
+{
     if (expression.empty())
         throw InterpreterException();
     const int32_t k = expression.getKind();
@@ -156,6 +170,7 @@ void Interpreter::evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t
         std::vector<int32_t> value;
         active_.insert(symbol);
         try {
+            prepare(symbol);
             evaluate(binding->second, value);
             if (static_cast<int64_t>(value.size()) > maxCells)
                 throw InterpreterException();
@@ -173,6 +188,53 @@ void Interpreter::evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t
     if (!remembered->second)
         throw InterpreterException();
     cells.insert(cells.end(), remembered->second->begin(), remembered->second->end());
+}
+
+void Interpreter::prepare(const symbol_t& root)
+{
+    // Evaluates the bound identifiers that the binding of `root` reaches,
+    // and that have no remembered value, in post-order: each then finds
+    // the values it reads remembered, so a long chain of constants does
+    // not nest evaluations as deep as the chain is long.
+    std::vector<std::pair<symbol_t, bool>> stack{{root, false}};
+    std::set<symbol_t> seen{root};
+    std::vector<symbol_t> order;
+    while (!stack.empty()) {
+        const auto [symbol, expanded] = stack.back();
+        stack.pop_back();
+        if (expanded) {
+            order.push_back(symbol);
+            continue;
+        }
+        stack.emplace_back(symbol, true);
+        std::vector<expression_t> pending{valuation_.at(symbol)};
+        while (!pending.empty()) {
+            const expression_t next = pending.back();
+            pending.pop_back();
+            if (next.empty())
+                continue;
+            if (next.getKind() != kind::IDENTIFIER) {
+                for (int32_t i = 0; i < next.getSize(); ++i)
+                    pending.push_back(next[i]);
+                continue;
+            }
+            const symbol_t read = next.getSymbol();
+            if (!read.empty() && valuation_.count(read) != 0 && known_.count(read) == 0
+                && active_.count(read) == 0 && seen.insert(read).second)
+                stack.emplace_back(read, false);
+        }
+    }
+    order.pop_back(); // the root itself, which the caller evaluates
+    for (const symbol_t& symbol : order) {
+        if (known_.count(symbol) != 0)
+            continue;
+        std::vector<int32_t> ignored;
+        try {
+            evaluateIdentifier(symbol, ignored);
+        } catch (const InterpreterException&) {
+            // Remembered as failed; it matters only if it is read.
+        }
+    }
 }
 
 void Interpreter::evaluateElement(const expression_t& expression, std::vector<int32_t>& cells)

@@ -36,7 +36,8 @@ public:
 // else, when the expression is not a computable constant: an unbound
 // identifier, a kind with side effects or without a constant value, a
 // division by zero, INT_MIN / -1, an index out of bounds, a binding that
-// refers to itself, or a value larger than maxCells. A failure leaves the
+// refers to itself, a value larger than maxCells, or nesting (of operands
+// and bindings together) deeper than maxDepth. A failure leaves the
 // valuation unchanged.
 //
 // The values of bound identifiers are remembered while the valuation is
@@ -45,6 +46,8 @@ class Interpreter {
 public:
     // Values with more cells than this are not computed.
     static constexpr int64_t maxCells = 1 << 24;
+    // Deeper evaluations are not computed (the stack is finite).
+    static constexpr int32_t maxDepth = 4000;
 
     Interpreter() = default;
     explicit Interpreter(const valuation_t& valuation);
@@ -78,10 +81,12 @@ private:
     // One cell from `expression`, appended nowhere.
     int32_t evaluateScalar(const expression_t& expression);
     void evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t>& cells);
+    void prepare(const symbol_t& root);
     void evaluateElement(const expression_t& expression, std::vector<int32_t>& cells);
     void evaluateField(const expression_t& expression, std::vector<int32_t>& cells);
     int64_t countCellsWide(const type_t& type);
     void forget();
+    void evaluateNode(const expression_t& expression, std::vector<int32_t>& cells);
 
     valuation_t valuation_;
     // Value of each bound identifier computed since the valuation last
@@ -89,6 +94,7 @@ private:
     std::map<symbol_t, std::optional<std::vector<int32_t>>> known_;
     // Identifiers whose binding is being evaluated.
     std::set<symbol_t> active_;
+    int32_t depth_ = 0;
 };
 
 } // namespace VEKT

@@ -164,6 +164,21 @@ range_t RangeAnalyser::valueRange(const expression_t& expression)
 
 range_t RangeAnalyser::getRange(const expression_t& e)
 {
+    if (depth_ >= maxDepth)
+        throw UndefinedRangeException();
+    ++depth_;
+    try {
+        const range_t result = rangeOf(e);
+        --depth_;
+        return result;
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+}
+
+range_t RangeAnalyser::rangeOf(const expression_t& e)
+{
     if (e.empty())
         throw UndefinedRangeException();
     const int32_t k = e.getKind();

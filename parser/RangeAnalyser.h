@@ -41,7 +41,8 @@ public:
 
     // Throws UndefinedRangeException, and nothing else, for kinds without
     // an integer range (clocks, channels, lists, synchronisations, ints
-    // without a computable declared range, ...).
+    // without a computable declared range, ...) and for expressions nested
+    // deeper than Interpreter::maxDepth.
     range_t getRange(const expression_t& expression);
     // The range of `left op right` for a two-operand operator (arithmetic,
     // bitwise, shift, minimum, maximum); UndefinedRangeException for any
@@ -64,8 +65,11 @@ private:
     // not constant.
     range_t valueRange(const expression_t& expression);
 
+    range_t rangeOf(const expression_t& expression);
+
     // Symbols whose binding is being followed.
     std::set<symbol_t> resolving_;
+    int32_t depth_ = 0;
 };
 
 } // namespace VEKT

@@ -176,33 +176,33 @@ void TypeChecker::checkVariableDeclaration(variable_t& variable)
     checkVariableInitialiser(variable);
 }
 
-bool TypeChecker::dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters,
-                            std::set<symbol_t>& followed) const
-{
-    if (expression.empty())
-        return false;
-    if (expression.getKind() == kind::IDENTIFIER) {
-        const symbol_t symbol = expression.getSymbol();
-        if (symbol.empty())
-            return false;
-        if (parameters.count(symbol) != 0)
-            return true;
-        // Through the constants it reads.
-        const valuation_t& valuation = constants_.getValuation();
-        const auto binding = valuation.find(symbol);
-        return binding != valuation.end() && followed.insert(symbol).second
-            && dependsOn(binding->second, parameters, followed);
-    }
-    for (int32_t i = 0; i < expression.getSize(); ++i)
-        if (dependsOn(expression[i], parameters, followed))
-            return true;
-    return false;
-}
-
 bool TypeChecker::dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters) const
 {
+    // Walks the tree and the bindings of the constants it reads, each
+    // binding once.
+    const valuation_t& valuation = constants_.getValuation();
     std::set<symbol_t> followed;
-    return dependsOn(expression, parameters, followed);
+    std::vector<expression_t> pending{expression};
+    while (!pending.empty()) {
+        const expression_t next = pending.back();
+        pending.pop_back();
+        if (next.empty())
+            continue;
+        if (next.getKind() == kind::IDENTIFIER) {
+            const symbol_t symbol = next.getSymbol();
+            if (symbol.empty())
+                continue;
+            if (parameters.count(symbol) != 0)
+                return true;
+            const auto binding = valuation.find(symbol);
+            if (binding != valuation.end() && followed.insert(symbol).second)
+                pending.push_back(binding->second);
+            continue;
+        }
+        for (int32_t i = 0; i < next.getSize(); ++i)
+            pending.push_back(next[i]);
+    }
+    return false;
 }
 
 bool TypeChecker::dependsOnTemplateParameter(const expression_t& expression) const

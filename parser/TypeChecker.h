@@ -142,8 +142,6 @@ private:
     // Whether the expression reads one of `parameters`, also through the
     // bindings of the constants it reads.
     bool dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters) const;
-    bool dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters,
-                   std::set<symbol_t>& followed) const;
     bool dependsOnTemplateParameter(const expression_t& expression) const;
     bool checkElement(const expression_t& expression);
     bool checkOperation(const expression_t& expression);

@@ -27,6 +27,14 @@ expression_t binary(int32_t k, const expression_t& left, const expression_t& rig
     return expression_t::makeBinary(at, k, left, right, type_t::intType());
 }
 
+// "A7" for ("A", 7).
+std::string numbered(const char* prefix, int number)
+{
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
 expression_t list(const std::vector<expression_t>& elements)
 {
     return expression_t::makeList(at, kind::LIST, elements, type_t());
@@ -272,7 +280,7 @@ TEST_F(InterpreterTest, DoublingChainsEvaluateQuickly)
     valuation[chain.back()] = num(1);
     for (int i = 1; i <= 200; ++i) {
         const symbol_t previous = chain.back();
-        chain.push_back(declare("A" + std::to_string(i), type_t::intType()));
+        chain.push_back(declare(numbered("A", i), type_t::intType()));
         valuation[chain.back()] = binary(kind::ADD, id(previous), id(previous));
     }
     Interpreter interpreter(valuation);
@@ -288,6 +296,33 @@ TEST_F(InterpreterTest, EvaluatesARange)
     Interpreter interpreter(valuation);
     EXPECT_EQ(interpreter.evaluateRange({num(-1), binary(kind::MULTIPLY, id(n), num(2))}), range_t(-1, 8));
     EXPECT_THROW(interpreter.evaluateRange({num(0), expression_t()}), InterpreterException);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, LongChainsOfConstantsDoNotNestDeeply)
+{
+    // A0 = 1, Ak = Ak-1 + 1, evaluated last to first by a fresh
+    // interpreter: the chain is far longer than the evaluation may nest.
+    std::vector<symbol_t> chain;
+    chain.push_back(declare("A0", type_t::intType()));
+    valuation[chain.back()] = num(1);
+    for (int i = 1; i <= 50000; ++i) {
+        const symbol_t previous = chain.back();
+        chain.push_back(declare(numbered("A", i), type_t::intType()));
+        valuation[chain.back()] = binary(kind::ADD, id(previous), num(1));
+    }
+    Interpreter interpreter(valuation);
+    EXPECT_EQ(interpreter.evaluate(id(chain.back())), 50001);
+
+    // A tree nested deeper than the limit fails instead of exhausting
+    // the stack.
+    expression_t deep = num(0);
+    for (int i = 0; i < Interpreter::maxDepth + 10; ++i)
+        deep = binary(kind::ADD, deep, num(1));
+    EXPECT_THROW(interpreter.evaluate(deep), InterpreterException);
 }
 
 } // namespace
