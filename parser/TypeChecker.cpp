@@ -14,6 +14,7 @@ namespace VEKT {
 
 namespace {
 
+// The base type, or the empty type, which equals no predefined type.
 type_t baseOf(const expression_t& expression)
 {
     if (expression.empty() || expression.getType().empty())
@@ -29,7 +30,7 @@ type_t baseOf(const type_t& type)
 bool isIntegerType(const type_t& type)
 {
     const type_t base = baseOf(type);
-    return !base.empty() && (base == type_t::intType() || base == type_t::boolType());
+    return base == type_t::intType() || base == type_t::boolType();
 }
 
 bool hasRange(const type_t& type)
@@ -107,40 +108,38 @@ bool isInteger(const expression_t& expression)
 
 bool isClock(const expression_t& expression)
 {
-    return baseOf(expression) == type_t::clockType() && !baseOf(expression).empty();
+    return baseOf(expression) == type_t::clockType();
 }
 
 bool isDiff(const expression_t& expression)
 {
-    return baseOf(expression) == type_t::diffType() && !baseOf(expression).empty();
+    return baseOf(expression) == type_t::diffType();
 }
 
 bool isRecord(const expression_t& expression)
 {
-    return baseOf(expression) == type_t::recordType() && !baseOf(expression).empty();
+    return baseOf(expression) == type_t::recordType();
 }
 
 bool isVoid(const expression_t& expression)
 {
-    return baseOf(expression) == type_t::voidType() && !baseOf(expression).empty();
+    return baseOf(expression) == type_t::voidType();
 }
 
 bool isInvariant(const expression_t& expression)
 {
     return expression.empty() || isInteger(expression)
-        || (!baseOf(expression).empty() && baseOf(expression) == type_t::invariantType());
+        || baseOf(expression) == type_t::invariantType();
 }
 
 bool isGuard(const expression_t& expression)
 {
-    return (!baseOf(expression).empty() && baseOf(expression) == type_t::guardType())
-        || isInvariant(expression);
+    return baseOf(expression) == type_t::guardType() || isInvariant(expression);
 }
 
 bool isConstraint(const expression_t& expression)
 {
-    return (!baseOf(expression).empty() && baseOf(expression) == type_t::constraintType())
-        || isGuard(expression);
+    return baseOf(expression) == type_t::constraintType() || isGuard(expression);
 }
 
 TypeChecker::TypeChecker(TimedAutomataSystem* system, ErrorCollector* errors)
@@ -598,13 +597,13 @@ bool TypeChecker::checkElement(const expression_t& e)
         addError(index, "Integer expected here");
         ok = false;
     }
-    const type_t arrayType = array.getType();
-    if (baseOf(array).empty() || baseOf(array) != type_t::arrayType()) {
+    if (baseOf(array) != type_t::arrayType()) {
         addError(array, "Array expected here");
         return false;
     }
     if (!ok)
         return false;
+    const type_t arrayType = array.getType();
     const std::optional<int32_t> i = tryEvaluate(constants_, index);
     if (i) {
         if (*i < 0) {
@@ -705,7 +704,7 @@ bool TypeChecker::checkOperation(const expression_t& e)
     case kind::PRE_INCREMENT:
     case kind::POST_DECREMENT:
     case kind::PRE_DECREMENT:
-        if (baseOf(e[0]).empty() || baseOf(e[0]) != type_t::intType())
+        if (baseOf(e[0]) != type_t::intType())
             return reject(e, "Argument must be an integer value");
         if (!isLeftValue(e[0]))
             return reject(e[0], "Left hand side value expected");
@@ -724,7 +723,7 @@ bool TypeChecker::checkOperation(const expression_t& e)
                 return reject(e, "Arguments must be of integer, clock or record type");
         return typeAs(e[1].getType());
     case kind::CALL:
-        if (e.getSize() < 1 || baseOf(e[0]).empty() || baseOf(e[0]) != type_t::functionType())
+        if (e.getSize() < 1 || baseOf(e[0]) != type_t::functionType())
             return reject(e.getSize() < 1 ? e : e[0], "A function name was expected here");
         checkFunctionCallArguments(e);
         return true;
@@ -780,7 +779,7 @@ void TypeChecker::visitTransition(transition_t& transition)
         if (checkExpression(transition.sync)) {
             const expression_t channel = transition.sync[0];
             const bool clockGuard = !transition.guard.empty() && !isInteger(transition.guard);
-            if (baseOf(channel).empty() || baseOf(channel) != type_t::channelType()) {
+            if (baseOf(channel) != type_t::channelType()) {
                 addError(channel.empty() ? transition.sync : channel, "Channel expected");
             } else if (!isSideEffectFree(transition.sync)) {
                 addError(transition.sync, "Synchronisation must be side effect free");
@@ -798,8 +797,9 @@ void TypeChecker::visitTransition(transition_t& transition)
     if (checkExpression(update) && !update.empty()) {
         if (!isInteger(update) && !isClock(update) && !isRecord(update) && !isVoid(update))
             addError(update, "Invalid assignment expression");
-        const bool written = update.getKind() == kind::CONSTANT && update.getValue() == 1;
-        if (!written && isSideEffectFree(update))
+        // An edge written without update carries the constant 1.
+        const bool noUpdate = update.getKind() == kind::CONSTANT && update.getValue() == 1;
+        if (!noUpdate && isSideEffectFree(update))
             addWarning(update, "Expression does not have any effect");
     }
 }
