@@ -354,13 +354,13 @@ uint32_t dbm_read_encoded(dbm_bound_t* dbm, const uint32_t* encoded)
 {
     uint32_t header = encoded[0];
     uint32_t dim = header & max_encoded_dim;
-    if (dim < 2) {
+    uint32_t form = header_form(header);
+    if (dim < 2 && form != 2 && form != 3) {
         if (dim == 1) {
             dbm[0] = DBM_ZERO_WEAK;
         }
         return dim;
     }
-    uint32_t form = header_form(header);
     switch (form) {
     case DBM_ENCODED_FULL32:
     case DBM_ENCODED_FULL16: {

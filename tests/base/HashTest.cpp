@@ -43,6 +43,25 @@ TEST(Hash32, KnownValues)
     }
 }
 
+// Every tail length after zero, one and two blocks of nine: the tail's
+// groups of three are added from the last group down, the last group
+// possibly short (words 0x01000193 * k + 7, initval 0xdeadbeef).
+TEST(Hash32, EveryTailLength)
+{
+    const struct {
+        size_t length;
+        uint32_t hash;
+    } cases[] = {{2, 0xfc2b7c71}, {4, 0x258eb10e}, {5, 0x4ebddf44}, {6, 0x2a4c0d6b}, {7, 0xdac153e2},
+                 {8, 0x344edd75}, {11, 0x7c16154e}, {18, 0x3e2ffd80}, {26, 0x4f1df97c}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> key;
+        for (uint32_t k = 0; k < c.length; ++k) {
+            key.push_back(k * 0x01000193u + 7);
+        }
+        EXPECT_EQ(base_hash32(key.data(), key.size(), 0xdeadbeef), c.hash) << c.length << " words";
+    }
+}
+
 TEST(Hash32, ChainingDiffersFromConcatenation)
 {
     const uint32_t first[] = {1, 2, 3};

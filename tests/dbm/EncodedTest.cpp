@@ -352,6 +352,12 @@ TEST(EncodedDeathTest, InvalidFormsEndTheProcess)
                     exactly(relation_message));
         EXPECT_EXIT(dbm_relation_encoded_lazy(zone.data(), 3, invalid, target.data()), ::testing::ExitedWithCode(2),
                     exactly(relation_message));
+        // The form is checked for the smallest dimensions too.
+        for (uint32_t dim : {0u, 1u}) {
+            const uint32_t small[] = {dim | form << 16};
+            EXPECT_EXIT(dbm_read_encoded(target.data(), small), ::testing::ExitedWithCode(2), exactly(read_message))
+                << dim;
+        }
     }
 }
 
