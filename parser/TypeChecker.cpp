@@ -97,6 +97,18 @@ void collectBoundTerms(const expression_t& term, std::vector<expression_t>& term
     }
 }
 
+bool containsCall(const expression_t& expression)
+{
+    if (expression.empty())
+        return false;
+    if (expression.getKind() == kind::CALL)
+        return true;
+    for (int32_t i = 0; i < expression.getSize(); ++i)
+        if (containsCall(expression[i]))
+            return true;
+    return false;
+}
+
 const char* const cannotEvaluate = "Constant expression cannot be evaluated";
 
 } // namespace
@@ -326,9 +338,25 @@ void TypeChecker::checkVariableInitialiser(variable_t& variable)
     } else {
         try {
             variable.initialiser = checkInitialiser(type, initialiser);
+            checkComputable(variable.initialiser);
         } catch (const InitialiserException& fault) {
             addError(fault.getExpression(), fault.what());
         }
+    }
+}
+
+void TypeChecker::checkComputable(const expression_t& initialiser)
+{
+    // The initial state is computed from the initialisers: one that can
+    // never be evaluated (1 / 0, an index out of range) would fail there.
+    // Calls and template parameters are known only then.
+    if (containsCall(initialiser) || dependsOnTemplateParameter(initialiser))
+        return;
+    std::vector<int32_t> cells;
+    try {
+        constants_.evaluate(initialiser, cells);
+    } catch (const InterpreterException&) {
+        addError(initialiser, "Initialiser cannot be evaluated");
     }
 }
 

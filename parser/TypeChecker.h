@@ -43,8 +43,8 @@ bool isConstraint(const expression_t& expression);
 // A model it accepts can be compiled: besides the typing rules it rejects
 // bounds that cannot be evaluated unless they depend on a template
 // parameter (and then each instance's arguments must make them evaluate),
-// arguments for constant parameters without a value, variables too large
-// to be represented, clock constraints whose bound has no computable
+// arguments for constant parameters without a value, initialisers that can
+// never be evaluated, variables too large to be represented, clock constraints whose bound has no computable
 // range, and statements compilation does not support.
 class TypeChecker : public ContextVisitor, public StatementVisitor {
 public:
@@ -119,6 +119,7 @@ public:
 private:
     void checkVariableDeclaration(variable_t& variable);
     void checkVariableInitialiser(variable_t& variable);
+    void checkComputable(const expression_t& initialiser);
     void checkBound(const expression_t& bound, bool constant);
     // The cells of a value of the type, at most Interpreter::maxCells + 1;
     // `size` becomes the first array size met, when it was empty.

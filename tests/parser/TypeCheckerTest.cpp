@@ -134,6 +134,11 @@ TEST(TypeCheckerDeclarations, RangesSizesAndInitialisers)
         // could not be compiled.
         {"int[0, 1 / 0] v;", {{"Constant expression cannot be evaluated", "1 / 0"}}},
         {"int f() { return 2; } int a[f()];", {{"Constant expression cannot be evaluated", "f()"}}},
+        // The initial state could not be computed.
+        {"int x = 1 / 0; const int N = 1 % 0; int[0, 3] y = N / 1;",
+         {{"Initialiser cannot be evaluated", "1 / 0"}, {"Initialiser cannot be evaluated", "1 % 0"},
+          {"Initialiser cannot be evaluated", "N / 1"}}},
+        {"int f() { return 1; } int x = f() / 1;", {}},
         // Each cell becomes a variable: the count must fit.
         {"int a[65536][65536];", {{"Variable is too large", "65536"}}},
         {"typedef struct { int v[65536]; bool b; } R; R r[256];", {{"Variable is too large", "256"}}},
