@@ -189,3 +189,158 @@ TEST(Extrapolation, OracleOnRandomZones)
 }
 
 } // namespace
+
+namespace exact {
+
+// The operators written out step by step as their definitions read, on
+// plain matrices, to compare entry by entry with the library (which shares
+// code between them): which entries move, to what, and when the zone is
+// re-closed.
+int32_t constant(dbm_bound_t raw) { return raw >> 1; }
+bool finite(dbm_bound_t raw) { return raw != DBM_INFINITY; }
+dbm_bound_t strict_minus(int32_t c) { return dbm_bound_t(-2 * int64_t(c)); }
+dbm_bound_t lower_widened(int32_t c) { return c < 0 ? DBM_ZERO_WEAK : strict_minus(c); }
+
+void classic(Zone& z, const int32_t* ceiling, const int32_t* floor)
+{
+    bool changed = false;
+    for (uint32_t i = 1; i < z.dim; ++i) {
+        if (constant(z.at(0, i)) < -int64_t(floor[i])) {
+            z.at(0, i) = lower_widened(floor[i]);
+            changed = changed || floor[i] != DBM_UNUSED_CLOCK;
+        }
+    }
+    for (uint32_t i = 1; i < z.dim; ++i) {
+        for (uint32_t j = 0; j < z.dim; ++j) {
+            if (j == i) {
+                continue;
+            }
+            if (floor[j] == DBM_UNUSED_CLOCK) {
+                z.at(i, j) = z.at(i, 0);
+            } else if (finite(z.at(i, j)) && constant(z.at(i, j)) > ceiling[i]) {
+                z.at(i, j) = DBM_INFINITY;
+                changed = changed || ceiling[i] != DBM_UNUSED_CLOCK;
+            } else if (constant(z.at(i, j)) < -int64_t(floor[j])) {
+                z.at(i, j) = strict_minus(floor[j]);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        dbm_close(z.data(), z.dim);
+    }
+}
+
+void free_row(Zone& z, uint32_t i)
+{
+    for (uint32_t j = 0; j < z.dim; ++j) {
+        z.at(i, j) = i == j ? DBM_ZERO_WEAK : DBM_INFINITY;
+    }
+}
+
+void free_column(Zone& z, uint32_t i)
+{
+    for (uint32_t r = 1; r < z.dim; ++r) {
+        z.at(r, i) = r == i ? DBM_ZERO_WEAK : DBM_INFINITY;
+    }
+}
+
+void drop_large(Zone& z, const std::vector<bool>& marked, const int32_t* ceiling, bool& changed)
+{
+    for (uint32_t i = 1; i < z.dim; ++i) {
+        for (uint32_t j = 0; j < z.dim && !marked[i]; ++j) {
+            if (j != i && finite(z.at(i, j)) && constant(z.at(i, j)) > ceiling[i]) {
+                z.at(i, j) = DBM_INFINITY;
+                changed = true;
+            }
+        }
+    }
+}
+
+void max_plus(Zone& z, const int32_t* max)
+{
+    bool changed = false;
+    std::vector<bool> marked(z.dim, false);
+    for (uint32_t i = 1; i < z.dim; ++i) {
+        if (constant(z.at(0, i)) < -int64_t(max[i])) {
+            marked[i] = true;
+            z.at(0, i) = lower_widened(max[i]);
+            free_row(z, i);
+            free_column(z, i);
+            changed = true;
+        }
+    }
+    drop_large(z, marked, max, changed);
+    if (changed) {
+        dbm_close(z.data(), z.dim);
+    }
+}
+
+void lu_plus(Zone& z, const int32_t* lower, const int32_t* upper)
+{
+    bool changed = false;
+    std::vector<bool> marked(z.dim, false);
+    for (uint32_t i = 1; i < z.dim; ++i) {
+        dbm_bound_t d = z.at(0, i);
+        if (constant(d) < -int64_t(lower[i])) {
+            marked[i] = true;
+            free_row(z, i);
+            changed = true;
+        }
+        if (constant(d) < -int64_t(upper[i])) {
+            z.at(0, i) = lower_widened(upper[i]);
+            free_column(z, i);
+            changed = true;
+        }
+    }
+    drop_large(z, marked, lower, changed);
+    if (changed) {
+        dbm_close(z.data(), z.dim);
+    }
+}
+
+} // namespace exact
+
+// Random zones and constants drawn from what the filters hand over:
+// small constants, -1 (compared with nothing) and unused clocks. Some
+// zones carry an entry looser than closure makes it, so that a closure
+// the operator should not run shows.
+TEST(Extrapolation, EntriesAsTheOperatorsDefineThem)
+{
+    std::mt19937 random(515);
+    const int32_t constants[] = {0, 1, 2, 3, 5, -1, DBM_UNUSED_CLOCK};
+    for (int round = 0; round < 3000; ++round) {
+        uint32_t dim = 2 + uint32_t(random() % 4);
+        Zone zone = zone_fixtures::random_zone(random, dim, 6);
+        if (round % 3 == 0) {
+            uint32_t i = 1 + uint32_t(random() % (dim - 1));
+            zone.at(i, 0) = DBM_INFINITY;
+        }
+        std::vector<int32_t> max(dim, 0), lower(dim, 0), upper(dim, 0);
+        for (uint32_t k = 1; k < dim; ++k) {
+            max[k] = constants[random() % 7];
+            lower[k] = constants[random() % 7];
+            upper[k] = constants[random() % 7];
+        }
+        SCOPED_TRACE(describe(zone));
+        Zone expected = zone, actual = zone;
+        exact::classic(expected, max.data(), max.data());
+        dbm_extrapolate_max_bounds(actual.data(), dim, max.data());
+        EXPECT_EQ(actual, expected) << "max bounds\n" << describe(actual);
+
+        expected = actual = zone;
+        exact::classic(expected, lower.data(), upper.data());
+        dbm_extrapolate_lu_bounds(actual.data(), dim, lower.data(), upper.data());
+        EXPECT_EQ(actual, expected) << "lu bounds\n" << describe(actual);
+
+        expected = actual = zone;
+        exact::max_plus(expected, max.data());
+        dbm_extrapolate_max_bounds_plus(actual.data(), dim, max.data());
+        EXPECT_EQ(actual, expected) << "max bounds plus\n" << describe(actual);
+
+        expected = actual = zone;
+        exact::lu_plus(expected, lower.data(), upper.data());
+        dbm_extrapolate_lu_bounds_plus(actual.data(), dim, lower.data(), upper.data());
+        EXPECT_EQ(actual, expected) << "lu bounds plus\n" << describe(actual);
+    }
+}
