@@ -18,7 +18,8 @@ void dbm_init_zero_except(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
 {
     for (uint32_t i = 0; i < dim; ++i) {
         dbm_bound_t* row = dbm + i * dim;
-        dbm_bound_t value = i == k ? DBM_INFINITY : DBM_ZERO_WEAK;
+        // The reference clock is 0 in every zone: row 0 keeps x >= 0.
+        dbm_bound_t value = i == k && k != 0 ? DBM_INFINITY : DBM_ZERO_WEAK;
         for (uint32_t j = 0; j < dim; ++j) {
             row[j] = value;
         }

@@ -31,8 +31,8 @@ constexpr uint32_t dbm_touched_words(uint32_t dim) { return (dim + 31) / 32; }
 // The unconstrained zone: every clock at least 0, nothing else.
 void dbm_init(dbm_bound_t* dbm, uint32_t dim);
 
-// Every clock equal to 0 except clock k (1 <= k < dim), which is at least 0
-// and unbounded.
+// Every clock equal to 0 except clock k, which is at least 0 and unbounded.
+// For k = 0 (the reference clock) or k >= dim every clock is 0.
 void dbm_init_zero_except(dbm_bound_t* dbm, uint32_t dim, uint32_t k);
 
 // Whether the matrix equals what dbm_init makes.

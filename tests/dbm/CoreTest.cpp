@@ -88,6 +88,15 @@ TEST(Core, InitialZones)
     EXPECT_FALSE(dbm_contains_point(off, zone.data(), 3));
     EXPECT_EQ(zone.at(2, 0), DBM_INFINITY);
     EXPECT_EQ(zone.at(2, 2), DBM_ZERO_WEAK);
+
+    // No clock but the reference clock excepted: every clock is 0 (row 0
+    // keeps the lower bounds, so no clock can go below 0).
+    for (uint32_t k : {0u, 3u}) {
+        dbm_init_zero_except(zone.data(), 3, k);
+        for (dbm_bound_t entry : zone.bounds) {
+            EXPECT_EQ(entry, DBM_ZERO_WEAK) << k;
+        }
+    }
 }
 
 TEST(Core, ConstrainToAPointAndPastIt)
