@@ -96,6 +96,7 @@ TEST(Grammar, ExpressionsFollowPrecedenceAndAssociativity)
         {"a < b == c", "pushIdentifier(a) pushIdentifier(b) pushBinary(20) pushIdentifier(c) pushBinary(22)"},
         {"a imply b or c",
          "pushIdentifier(a) pushUnary(30) pushIdentifier(b) pushBinary(11) pushIdentifier(c) pushBinary(11)"},
+        {"x = y = 3", "pushIdentifier(x) pushIdentifier(y) pushNumber(3) pushAssignment(40) pushAssignment(40)"},
         {"x = y += 3", "pushIdentifier(x) pushIdentifier(y) pushNumber(3) pushAssignment(41) pushAssignment(40)"},
         {"a < b < c", "pushIdentifier(a) pushIdentifier(b) pushBinary(20) pushIdentifier(c) pushBinary(20)"},
         {"a + b * c - d", "pushIdentifier(a) pushIdentifier(b) pushIdentifier(c) pushBinary(2) pushBinary(0) "
@@ -334,6 +335,17 @@ TEST(Grammar, RecoveryInsideTemplates)
                                                            "assignment expression expected @1.57-1.58"},
         {"state s, t; init s; trans s -> t {}, -> {};", "syntax error, unexpected '{', expecting T_ID @1.55-1.56 | "
                                                         "state identifier expected @1.56-1.57"},
+        {"state s; commit ; init s;", "syntax error, unexpected ';', expecting T_ID @1.31-1.32 | "
+                                      "state identifier expected @1.31-1.32"},
+        {"state s; urgent s, ; init s;", "syntax error, unexpected ';', expecting T_ID @1.34-1.35 | "
+                                         "one more state identifier expected @1.34-1.35"},
+        {"state s; init s; trans ;", "syntax error, unexpected ';', expecting T_ID @1.38-1.39 | "
+                                     "';' expected @1.38-1.39"},
+        {"state s; init s; trans s -> s x };", "syntax error, unexpected T_ID, expecting '{' @1.45-1.46 | "
+                                               "'{' expected @1.45-1.46"},
+        // A continuation edge reports at the token that ends its recovery.
+        {"state s; init s; trans s -> s {}, -> s { x };", "syntax error, unexpected T_ID, expecting '}' @1.56-1.57 | "
+                                                          "'}' expected @1.58-1.59"},
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(std::string("process P() { ") + c.body + " }", VEKT::PART_DECLARATIONS);

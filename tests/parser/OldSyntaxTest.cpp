@@ -16,14 +16,20 @@ struct Parsed {
     std::string errors;
 };
 
-Parsed parseOld(const std::string& text, int part)
+// Messages alone, or each followed by " @" and its position.
+Parsed parseOld(const std::string& text, int part, bool withPositions = false)
 {
     RecordingBuilder builder;
     VEKT::ErrorCollector errors;
     int result = VEKT::parseKPLBuffer(text.c_str(), &builder, &errors, false, part);
     std::string messages;
-    for (const VEKT::error_t& error : errors.getErrors())
+    for (const VEKT::error_t& error : errors.getErrors()) {
         messages += (messages.empty() ? "" : " | ") + error.message;
+        if (withPositions) {
+            messages += " @" + std::to_string(error.first_line) + "." + std::to_string(error.first_column) + "-"
+                        + std::to_string(error.last_line) + "." + std::to_string(error.last_column);
+        }
+    }
     return Parsed{result, builder.joined(), messages};
 }
 
@@ -102,6 +108,57 @@ TEST(OldSyntax, Cases)
         EXPECT_EQ(parsed.result, c.result) << c.text;
         EXPECT_EQ(parsed.calls, c.calls) << c.text;
         EXPECT_EQ(parsed.errors, c.errors) << c.text;
+    }
+}
+
+TEST(OldSyntax, RecoveryMessagesAndPositions)
+{
+    struct Recovery {
+        const char* text;
+        const char* errors;
+        const char* call;  // a call the recovery still makes
+    };
+    const Recovery cases[] = {
+        {"process { state s; init s; }",
+         "syntax error, unexpected '{', expecting T_ID or T_TYPENAME @1.9-1.10 | process identifiers expected @1.9-1.10",
+         "beginTemplate(_,0)"},
+        {"process P(int a) x { state s; init s; }",
+         "syntax error, unexpected T_ID, expecting '{' @1.18-1.19 | '{' expected @1.18-1.19", "beginTemplate(P,1)"},
+        {"process P x { state s; init s; }",
+         "syntax error, unexpected T_ID, expecting '(' or '{' @1.11-1.12 | '(' or '{' expected @1.11-1.12",
+         "beginTemplate(P,0)"},
+        {"process P(;) { state s; init s; }",
+         "syntax error, unexpected ';' @1.11-1.12 | parameters expected @1.11-1.12", "beginTemplate(P,0)"},
+        {"process P { state s, ; init s; }",
+         "syntax error, unexpected ';', expecting T_ID @1.22-1.23 | location declaration expected @1.22-1.23",
+         "addLocationDecl(s,0)"},
+        {"process P { state s { }; init s; }",
+         "syntax error, unexpected '}' @1.23-1.24 | invariant expression expected @1.23-1.24",
+         "pushTrue() addLocationDecl(s,1)"},
+        {"process P { state s; init s; trans ; }",
+         "syntax error, unexpected ';', expecting T_ID @1.36-1.37 | edge declaration expected @1.36-1.37",
+         "endTemplate()"},
+        {"process P { state s; init s; trans s -> s {}, ; }",
+         "syntax error, unexpected ';', expecting T_ARROW or T_ID @1.47-1.48 | alternative edge expected @1.47-1.48",
+         "addTransitionDecl(s,s) endTemplate()"},
+        {"process P { state s; init s; trans s -> s { guard x }; }",
+         "syntax error, unexpected '}', expecting ';' or ',' @1.53-1.54 | ';' expected @1.53-1.54",
+         "pushIdentifier(x) setGuard() addTransitionDecl(s,s)"},
+        {"process P { state s; init s; trans s x -> s {}; }",
+         "syntax error, unexpected T_ID, expecting T_ARROW @1.38-1.39 | '->' expected @1.38-1.39",
+         "addTransitionDecl(s,s)"},
+        {"process P { state s; init s; trans s -> s x {}; }",
+         "syntax error, unexpected T_ID, expecting '{' @1.43-1.44 | '{' expected @1.43-1.44",
+         "addTransitionDecl(s,s)"},
+        {"process P { state s; init s; trans s -> s {}, -> ( {}; }",
+         "syntax error, unexpected '(', expecting T_ID @1.50-1.51 | state identifier expected @1.50-1.51",
+         "addTransitionDecl(s,_)"},
+    };
+    for (const Recovery& c : cases) {
+        Parsed parsed = parseOld(c.text, VEKT::PART_DECLARATIONS, true);
+        EXPECT_EQ(parsed.result, 0) << c.text;
+        EXPECT_EQ(parsed.errors, c.errors) << c.text;
+        EXPECT_NE(parsed.calls.find(c.call), std::string::npos) << c.text << ": " << parsed.calls;
     }
 }
 
