@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The result of the terminal rules, or 0.
-cdd_ref_t terminal_case(cdd_ref_t a, cdd_ref_t b, uint32_t op)
+cdd_ref_t cdd_apply_terminal(cdd_ref_t a, cdd_ref_t b, uint32_t op)
 {
     if (op == CDD_AND) {
         if (a == b || b == cdd_true || a == cdd_false) {
@@ -49,6 +46,8 @@ cdd_ref_t terminal_case(cdd_ref_t a, cdd_ref_t b, uint32_t op)
     }
     return 0;
 }
+
+namespace {
 
 cdd_ref_t apply_bool(cdd_ref_t a, cdd_ref_t b, uint32_t level)
 {
@@ -109,7 +108,7 @@ cdd_ref_t apply_diff(cdd_ref_t a, cdd_ref_t b, uint32_t level)
 cdd_ref_t cdd_apply_rec(cdd_ref_t a, cdd_ref_t b)
 {
     uint32_t op = cdd_state.applyOp;
-    if (cdd_ref_t result = terminal_case(a, b, op)) {
+    if (cdd_ref_t result = cdd_apply_terminal(a, b, op)) {
         return result;
     }
     if (a > b) {

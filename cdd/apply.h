@@ -22,6 +22,9 @@ cdd_ref_t cdd_apply(cdd_ref_t a, cdd_ref_t b, uint32_t op);
 // (f and g) or (not f and h).
 cdd_ref_t cdd_if_then_else(cdd_ref_t f, cdd_ref_t g, cdd_ref_t h);
 
+// The result of apply's terminal rules for (a, b), or 0 when none applies.
+cdd_ref_t cdd_apply_terminal(cdd_ref_t a, cdd_ref_t b, uint32_t op);
+
 // The recursion of cdd_apply with the operation already set (for the
 // library's operations); the result may be dead and must be referenced
 // before anything else is allocated.
