@@ -66,6 +66,30 @@ void ExpressionBuilder::reportError(const char* format, ...)
     errorHandler->addError("%s", message);
 }
 
+void ExpressionBuilder::pushBuilt(const expression_t& node,
+                                  const std::vector<expression_t>& operands)
+{
+    for (const expression_t& operand : operands) {
+        if (isStandIn(operand)) {
+            fragments.push(standIn);
+            return;
+        }
+    }
+    if (node.getDepth() <= MAX_EXPRESSION_DEPTH) {
+        fragments.push(node);
+        return;
+    }
+    if (standIn.empty())
+        standIn = makeConstant(0);
+    fragments.push(standIn);
+    throw TypeException("Expression nested too deeply");
+}
+
+bool ExpressionBuilder::isStandIn(const expression_t& fragment) const
+{
+    return !standIn.empty() && fragment == standIn;
+}
+
 bool ExpressionBuilder::namesType(const char* name)
 {
     symbol_t symbol;
@@ -148,7 +172,7 @@ void ExpressionBuilder::endCall(int argumentCount)
     const type_t type = symbol.getType();
     const type_t result =
         type.getBase() == type_t::functionType() ? type.getSub() : type_t::voidType();
-    fragments.push(expression_t::makeList(position, kind::CALL, elements, result));
+    pushBuilt(expression_t::makeList(position, kind::CALL, elements, result), elements);
 }
 
 void ExpressionBuilder::addArgument(int) {}
@@ -160,15 +184,16 @@ void ExpressionBuilder::pushSubscript()
     const type_t element = !arrayType.empty() && arrayType.getBase() == type_t::arrayType()
         ? arrayType.getSub()
         : type_t::unknownType();
-    fragments.push(
-        expression_t::makeBinary(position, kind::ARRAY_ELEMENT, operands[0], operands[1], element));
+    pushBuilt(
+        expression_t::makeBinary(position, kind::ARRAY_ELEMENT, operands[0], operands[1], element),
+        operands);
 }
 
 void ExpressionBuilder::replaceTopByUnary(int32_t unaryKind, bool typedLikeOperand)
 {
     const expression_t operand = takeOperands(1)[0];
     const type_t type = typedLikeOperand ? operand.getType() : type_t::unknownType();
-    fragments.push(expression_t::makeUnary(position, unaryKind, operand, type));
+    pushBuilt(expression_t::makeUnary(position, unaryKind, operand, type), {operand});
 }
 
 void ExpressionBuilder::pushPostIncrement()
@@ -194,8 +219,9 @@ void ExpressionBuilder::pushPreDecrement()
 void ExpressionBuilder::pushAssignment(int assignmentKind)
 {
     std::vector<expression_t> operands = takeOperands(2);
-    fragments.push(expression_t::makeBinary(position, assignmentKind, operands[0], operands[1],
-                                            operands[0].getType()));
+    pushBuilt(expression_t::makeBinary(position, assignmentKind, operands[0], operands[1],
+                                       operands[0].getType()),
+              operands);
 }
 
 void ExpressionBuilder::pushUnary(int operatorKind)
@@ -208,32 +234,39 @@ void ExpressionBuilder::pushUnary(int operatorKind)
 void ExpressionBuilder::pushBinary(int operatorKind)
 {
     std::vector<expression_t> operands = takeOperands(2);
-    fragments.push(expression_t::makeBinary(position, operatorKind, operands[0], operands[1],
-                                            type_t::unknownType()));
+    pushBuilt(expression_t::makeBinary(position, operatorKind, operands[0], operands[1],
+                                       type_t::unknownType()),
+              operands);
 }
 
 void ExpressionBuilder::pushConditional()
 {
     std::vector<expression_t> operands = takeOperands(3);
-    fragments.push(expression_t::makeTernary(position, kind::INLINE_IF, operands[0], operands[1],
-                                             operands[2], operands[1].getType()));
+    pushBuilt(expression_t::makeTernary(position, kind::INLINE_IF, operands[0], operands[1],
+                                        operands[2], operands[1].getType()),
+              operands);
 }
 
 void ExpressionBuilder::pushComma()
 {
     std::vector<expression_t> operands = takeOperands(2);
-    fragments.push(expression_t::makeBinary(position, kind::COMMA, operands[0], operands[1],
-                                            operands[1].getType()));
+    pushBuilt(expression_t::makeBinary(position, kind::COMMA, operands[0], operands[1],
+                                       operands[1].getType()),
+              operands);
 }
 
 void ExpressionBuilder::pushFieldAccess(const char* field)
 {
     const expression_t operand = takeOperands(1)[0];
+    if (isStandIn(operand)) {
+        fragments.push(standIn);
+        return;
+    }
     const type_t type = operand.getType();
     const type_t base = type.empty() ? type_t() : type.getBase();
     if (base != type_t::recordType() && base != type_t::processType()) {
-        fragments.push(
-            expression_t::makeFieldAccess(position, operand, -1, type_t::unknownType()));
+        pushBuilt(expression_t::makeFieldAccess(position, operand, -1, type_t::unknownType()),
+                  {operand});
         reportError("This is not a structure");
         return;
     }
@@ -242,15 +275,15 @@ void ExpressionBuilder::pushFieldAccess(const char* field)
     const frame_t fields = type.getFrame();
     const int32_t index = fields.empty() ? -1 : fields.indexOf(field);
     if (index == -1) {
-        fragments.push(
-            expression_t::makeFieldAccess(position, operand, -1, type_t::unknownType()));
+        pushBuilt(expression_t::makeFieldAccess(position, operand, -1, type_t::unknownType()),
+                  {operand});
         reportError("%s has no member named %s", operand.toString(true).c_str(), field);
         return;
     }
     type_t fieldType = fields[index].getType();
     if (fieldType.getBase() == type_t::locationType())
         fieldType = type_t::intType();
-    fragments.push(expression_t::makeFieldAccess(position, operand, index, fieldType));
+    pushBuilt(expression_t::makeFieldAccess(position, operand, index, fieldType), {operand});
 }
 
 void ExpressionBuilder::pushDeadlock()

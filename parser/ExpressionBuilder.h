@@ -14,6 +14,12 @@ namespace VEKT {
 
 class TimedAutomataSystem;
 
+// The deepest expression a builder makes (see expression_t::getDepth): far
+// beyond any real model, and shallow enough for every recursive walk of a
+// tree (printing, checking, evaluation, compilation) to stay well within
+// the stack.
+constexpr int32_t MAX_EXPRESSION_DEPTH = 1000;
+
 // Builds expression trees from the expression actions of the grammar,
 // resolving names in the current frame of a parsed system. Every node it
 // makes carries the position last given to notePosition. Finished
@@ -22,9 +28,12 @@ class TimedAutomataSystem;
 //
 // Faults: an unknown or unusable identifier throws TypeException after the
 // stack has been given one fragment in its place; a bad field access is
-// recorded through the error collector. Operands missing after a syntax
-// error read as the constant 0; nothing is ever taken from below the
-// bottom of the stack.
+// recorded through the error collector. An expression nested deeper than
+// MAX_EXPRESSION_DEPTH throws TypeException "Expression nested too deeply"
+// once: a stand-in takes its place on the stack, and whatever is built on
+// the stand-in is the stand-in again, without another message. Operands
+// missing after a syntax error read as the constant 0; nothing is ever
+// taken from below the bottom of the stack.
 class ExpressionBuilder : public AbstractBuilder {
 public:
     // Names are resolved in the global frame of `system`, which must
@@ -72,6 +81,13 @@ protected:
     // Records an error through the collector (when one is set), at the
     // position the collector holds: the reader sets it with the builder's.
     void reportError(const char* format, ...) BASE_PRINTF_FORMAT(2, 3);
+    // Pushes `node`, made of `operands` taken from the stack; always pushes
+    // exactly one fragment. A node deeper than MAX_EXPRESSION_DEPTH is
+    // replaced by the stand-in and TypeException is thrown; when an operand
+    // is the stand-in, the stand-in is pushed and nothing is thrown.
+    void pushBuilt(const expression_t& node, const std::vector<expression_t>& operands);
+    // Whether `fragment` stands in for a refused expression.
+    bool isStandIn(const expression_t& fragment) const;
 
     FragmentStack fragments;
     // Not owned.
@@ -85,6 +101,9 @@ private:
     // Stack positions of the callee identifiers of the calls begun and not
     // yet ended, innermost last.
     std::vector<int32_t> openCalls;
+    // What stands in for refused expressions: the constant 0, made at the
+    // first refusal.
+    expression_t standIn;
 };
 
 } // namespace VEKT

@@ -297,8 +297,8 @@ void SystemBuilder::makeListInitialiser(int elementCount)
         fields.appendSymbol(name, type);
         element.setType(type);
     }
-    fragments.push(
-        expression_t::makeList(position, kind::LIST, elements, type_t::makeRecord(fields)));
+    pushBuilt(expression_t::makeList(position, kind::LIST, elements, type_t::makeRecord(fields)),
+              elements);
 }
 
 void SystemBuilder::addProgressDecl(int hasGuard)

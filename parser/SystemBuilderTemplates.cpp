@@ -114,8 +114,8 @@ void SystemBuilder::setGuard()
 void SystemBuilder::setSync(int direction)
 {
     const expression_t channel = popFragment();
-    fragments.push(expression_t::makeSync(position, channel, direction));
-    pendingSync = fragments.size();
+    pendingSync = fragments.size() + 1;
+    pushBuilt(expression_t::makeSync(position, channel, direction), {channel});
 }
 
 void SystemBuilder::setAssignment()

@@ -15,12 +15,42 @@ struct expression_t::Node : base::Object {
     std::vector<expression_t> subs;
     // Creation order; orders expressions the same way on every run.
     uint64_t serial;
+    // Nodes on the longest path down to a leaf; set once the
+    // sub-expressions are in place.
+    int32_t depth = 1;
 
     Node(int32_t nodeKind, const position_t& nodePosition, int32_t nodeValue)
         : position(nodePosition), kind(nodeKind), value(nodeValue),
           subs(static_cast<size_t>(kind::subExpressionCount(nodeKind, nodeValue))),
           serial(nextSerial())
     {
+    }
+
+    // Frees the nodes that die with this one from a worklist rather than
+    // by recursion, so that no tree is too deep to destroy: a node whose
+    // last handle is about to go gives up its sub-expressions first.
+    ~Node() override
+    {
+        std::vector<expression_t> dying = std::move(subs);
+        while (!dying.empty()) {
+            expression_t last = std::move(dying.back());
+            dying.pop_back();
+            if (!last.empty() && last.node_->referenceCount() == 1) {
+                for (expression_t& sub : last.node_->subs)
+                    dying.push_back(std::move(sub));
+                last.node_->subs.clear();
+            }
+        }
+    }
+
+    void measureDepth()
+    {
+        int32_t deepest = 0;
+        for (const expression_t& sub : subs) {
+            if (!sub.empty() && sub.node_->depth > deepest)
+                deepest = sub.node_->depth;
+        }
+        depth = deepest + 1;
     }
 
     static uint64_t nextSerial()
@@ -137,6 +167,7 @@ expression_t expression_t::makeList(const position_t& position, int32_t listKind
     std::vector<expression_t>& subs = expression.node_->subs;
     for (size_t i = 0; i < subs.size() && i < elements.size(); ++i)
         subs[i] = elements[i];
+    expression.node_->measureDepth();
     expression.node_->type = type;
     return expression;
 }
@@ -166,6 +197,7 @@ expression_t expression_t::makeFieldAccess(const position_t& position, const exp
 {
     expression_t expression(new Node(kind::FIELD_ACCESS, position, index));
     expression.node_->subs[0] = record;
+    expression.node_->measureDepth();
     expression.node_->type = type;
     return expression;
 }
@@ -175,6 +207,7 @@ expression_t expression_t::makeSync(const position_t& position, const expression
 {
     expression_t expression(new Node(kind::SYNC, position, direction));
     expression.node_->subs[0] = channel;
+    expression.node_->measureDepth();
     return expression;
 }
 
@@ -202,6 +235,8 @@ type_t expression_t::getType() const { return node_->type; }
 void expression_t::setType(const type_t& type) { node_->type = type; }
 
 int32_t expression_t::getSize() const { return static_cast<int32_t>(node_->subs.size()); }
+
+int32_t expression_t::getDepth() const { return empty() ? 0 : node_->depth; }
 
 const expression_t& expression_t::operator[](int32_t index) const { return node_->subs[index]; }
 

@@ -24,7 +24,10 @@ constexpr int32_t SYNC_SEND = 1;
 // number of sub-expressions of a list or call), a symbol (identifiers), a
 // type and the sub-expressions. The number of sub-expressions is fixed by
 // the kind (for a list or call by the value); a creator given fewer leaves
-// the rest empty, and one given more keeps only that many.
+// the rest empty, and one given more keeps only that many. A tree of any
+// depth can be destroyed; the queries and the printer recurse, so trees
+// made from outside input are bounded by their builder (see
+// MAX_EXPRESSION_DEPTH in parser/ExpressionBuilder.h).
 //
 // Accessors other than empty(), the comparisons and the queries below that
 // say so require a non-empty handle; a sub-expression index must be below
@@ -78,6 +81,10 @@ public:
     type_t getType() const;
     void setType(const type_t& type);
     int32_t getSize() const;
+    // Nodes on the longest path from this node down to a leaf: 1 for a
+    // node without sub-expressions, 0 for an empty expression. Known from
+    // creation; no walk.
+    int32_t getDepth() const;
     const expression_t& operator[](int32_t index) const;
     expression_t get(int32_t index) const;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,52 @@ TEST_F(ExpressionBuilderTest, OperationsWithoutOperandsNeverReadBelowTheStack)
     ASSERT_EQ(stack().size(), 1);
     stack().pop(5);
     EXPECT_EQ(stack().size(), 0);
+}
+
+// Each operation that nests lets a chain grow to the bound and refuses the
+// level beyond it once; what is then built on the stand-in is the stand-in,
+// with no further message, and the stack keeps one fragment throughout.
+TEST_F(ExpressionBuilderTest, ExpressionsDeeperThanTheBoundAreRefusedOnce)
+{
+    const struct {
+        const char* name;
+        std::function<void()> nest;
+    } operations[] = {
+        {"binary", [&] { builder.pushNumber(1); builder.pushBinary(kind::ADD); }},
+        {"subscript", [&] { builder.pushNumber(0); builder.pushSubscript(); }},
+        {"post-increment", [&] { builder.pushPostIncrement(); }},
+        {"not", [&] { builder.pushUnary(kind::NOT); }},
+        {"assignment", [&] { builder.pushIdentifier("x"); builder.pushAssignment(kind::ASSIGN); }},
+        {"conditional",
+         [&] { builder.pushNumber(1); builder.pushNumber(2); builder.pushConditional(); }},
+        {"comma", [&] { builder.pushNumber(1); builder.pushComma(); }},
+        {"call",
+         [&] {
+             const expression_t argument = top();
+             stack().pop(1);
+             builder.beginCall("f");
+             stack().push(argument);
+             builder.endCall(1);
+         }},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        stack().pop(stack().size());
+        builder.pushIdentifier("x");
+        while (top().getDepth() < MAX_EXPRESSION_DEPTH)
+            EXPECT_EQ(thrown(operation.nest), "");
+        EXPECT_EQ(top().getDepth(), MAX_EXPRESSION_DEPTH);
+        EXPECT_EQ(thrown(operation.nest), "Expression nested too deeply");
+        ASSERT_EQ(stack().size(), 1);
+        const expression_t standIn = top();
+        EXPECT_EQ(standIn.toString(), "0");
+        for (int more = 0; more < 3; ++more)
+            EXPECT_EQ(thrown(operation.nest), "");
+        builder.pushFieldAccess("p");
+        ASSERT_EQ(stack().size(), 1);
+        EXPECT_EQ(top(), standIn);
+    }
+    EXPECT_TRUE(errorMessages().empty());
 }
 
 } // namespace

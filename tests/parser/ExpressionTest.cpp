@@ -175,6 +175,58 @@ TEST_F(Expression, SharedSubTreesOutliveTheirParents)
     EXPECT_EQ(shared[0].getSymbol(), x);
 }
 
+TEST_F(Expression, DepthIsKnownFromCreation)
+{
+    EXPECT_EQ(expression_t().getDepth(), 0);
+    EXPECT_EQ(num(1).getDepth(), 1);
+    EXPECT_EQ(expression_t(kind::INLINE_IF, at).getDepth(), 1);
+    const expression_t sum = bin(kind::ADD, bin(kind::ADD, id(x), num(1)), num(2));
+    EXPECT_EQ(sum.getDepth(), 3);
+    EXPECT_EQ(un(kind::NOT, sum).getDepth(), 4);
+    EXPECT_EQ(expression_t::makeSync(at, id(c), SYNC_SEND).getDepth(), 2);
+    EXPECT_EQ(field(id(r), 0).getDepth(), 2);
+    EXPECT_EQ(call(function("depth", {}, {}), {num(1), sum}).getDepth(), 4);
+    EXPECT_EQ(expression_t::makeTernary(at, kind::INLINE_IF, num(1), expression_t(), sum)
+                  .getDepth(),
+              4);
+}
+
+// Destruction takes no stack per level: trees far deeper than any walk
+// could follow die without overflowing it, along any kind of chain and
+// with parts shared or still held elsewhere.
+TEST_F(Expression, TreesOfAMillionLevelsAreDestroyed)
+{
+    constexpr int levels = 1000000;
+    expression_t sum = num(1);
+    expression_t kept;
+    for (int level = 0; level < levels; ++level) {
+        sum = bin(kind::ADD, sum, num(1));
+        if (level == levels / 2)
+            kept = sum;
+    }
+    EXPECT_EQ(sum.getDepth(), levels + 1);
+    sum = expression_t();
+    EXPECT_EQ(kept.getDepth(), levels / 2 + 2);
+    EXPECT_EQ(kept[1].getValue(), 1);
+    kept = expression_t();
+
+    expression_t right = num(0);
+    expression_t shared = num(7);
+    for (int level = 0; level < levels; ++level)
+        right = expression_t::makeTernary(at, kind::INLINE_IF, shared, shared,
+                                          un(kind::UNARY_MINUS, right));
+    right = expression_t();
+    EXPECT_EQ(shared.getValue(), 7);
+
+    std::vector<expression_t> fields;
+    expression_t chain = id(r);
+    for (int level = 0; level < levels; ++level)
+        chain = field(chain, 0);
+    fields.push_back(chain);
+    chain = expression_t();
+    fields.clear();
+}
+
 TEST_F(Expression, GetSymbolNamesThePlaceDenoted)
 {
     const expression_t element = bin(kind::ARRAY_ELEMENT, id(a), id(i));
