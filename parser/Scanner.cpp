@@ -213,8 +213,6 @@ void finish()
 
 void setSyntax(int syntax) { state.syntax = syntax; }
 
-int syntax() { return state.syntax; }
-
 void resetPosition() { state.position = position_t{1, 1, 1, 1}; }
 
 const position_t& position() { return state.position; }

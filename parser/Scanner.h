@@ -37,7 +37,6 @@ void finish();
 // Selects the syntax the words are read in: one of SYNTAX_OLD, SYNTAX_NEW
 // and SYNTAX_PROPERTY.
 void setSyntax(int syntax);
-int syntax();
 
 // Puts the token position at line 1, column 1 (first and last).
 void resetPosition();
