@@ -143,12 +143,15 @@ void cdd_cycle_pop(cdd_cycle_t* d, uint32_t i) { d->edges[i].pop_back(); }
 
 int cdd_cycle_consistent(cdd_cycle_t* d)
 {
+    uint32_t head = d->n;
+    if (d->queueNext[head] == head) {
+        return 1;
+    }
     for (uint32_t i = 0; i < d->n; ++i) {
         d->threadNext[i] = NONE;
         d->threadPrev[i] = NONE;
         d->depth[i] = 0;
     }
-    uint32_t head = d->n;
     while (d->queueNext[head] != head) {
         uint32_t a = d->queueNext[head];
         dequeue(d, a);

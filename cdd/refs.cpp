@@ -87,7 +87,7 @@ void cdd_ref(cdd_ref_t r)
 
 void cdd_drop_ref(cdd_ref_t r)
 {
-    if (r == 0) {
+    if (r == 0 || !cdd_state.initialised) {
         return;
     }
     cdd_node_frame frame;

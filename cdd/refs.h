@@ -16,7 +16,7 @@ void cdd_ref(cdd_ref_t r);
 // Drops one reference from r's node; a node reaching 0 becomes dead and
 // its children lose one reference each, in turn. A node whose count is
 // already 0 reports -4 and stops the drop there. Nothing is freed. A null
-// reference is ignored.
+// reference, or any reference once the library is stopped, is ignored.
 void cdd_drop_ref(cdd_ref_t r);
 
 // Makes a dead node live again (its count stays 0; its children gain their

@@ -87,6 +87,35 @@ bool add_block(cdd_manager_t* manager)
     return true;
 }
 
+// Moves the manager's dead nodes from its tables to its free list.
+void free_dead(cdd_manager_t* manager)
+{
+    for (cdd_unique_table_t* table : manager->tables) {
+        if (table == nullptr || table->dead == 0) {
+            continue;
+        }
+        for (uint32_t b = 0; b < table->buckets; ++b) {
+            cdd_node_t** link = &table->bucket[b];
+            while (*link != manager->sentinel) {
+                cdd_node_t* node = *link;
+                if (cdd_node_is_dead(node)) {
+                    *link = node->next;
+                    node->info = 0;
+                    node->next = manager->freeList;
+                    manager->freeList = node;
+                } else {
+                    link = &node->next;
+                }
+            }
+        }
+        table->keys -= table->dead;
+        table->dead = 0;
+    }
+    manager->free += manager->dead;
+    manager->dead = 0;
+    manager->collections++;
+}
+
 } // namespace
 
 cdd_manager_t* cdd_bool_manager() { return cdd_state.boolManager; }
@@ -171,31 +200,14 @@ void cdd_manager_collect(cdd_manager_t* manager)
         cdd_state.precollectHook();
     }
     uint64_t start = processor_microseconds();
-    for (cdd_unique_table_t* table : manager->tables) {
-        if (table == nullptr || table->dead == 0) {
-            continue;
+    // Every manager's dead nodes go at once: a dead node of one manager may
+    // hang over dead nodes of another, and reviving it needs them.
+    for (cdd_manager_t* each : cdd_managers()) {
+        if (each == manager || each->dead > 0) {
+            free_dead(each);
         }
-        for (uint32_t b = 0; b < table->buckets; ++b) {
-            cdd_node_t** link = &table->bucket[b];
-            while (*link != manager->sentinel) {
-                cdd_node_t* node = *link;
-                if (cdd_node_is_dead(node)) {
-                    *link = node->next;
-                    node->info = 0;
-                    node->next = manager->freeList;
-                    manager->freeList = node;
-                } else {
-                    link = &node->next;
-                }
-            }
-        }
-        table->keys -= table->dead;
-        table->dead = 0;
     }
     uint64_t time = processor_microseconds() - start;
-    manager->free += manager->dead;
-    manager->dead = 0;
-    manager->collections++;
     manager->collectTime += time;
     cdd_state.collectTime += time;
     cdd_state.collections++;
@@ -251,6 +263,7 @@ void cdd_collect()
     for (cdd_manager_t* manager : cdd_managers()) {
         if (manager->total * 5 >= manager->free * 100 && manager->dead * 100 > manager->total * 20) {
             cdd_manager_collect(manager);
+            return;
         }
     }
 }

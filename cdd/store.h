@@ -103,14 +103,17 @@ cdd_unique_table_t* cdd_unique_table(cdd_manager_t* manager, uint32_t level);
 cdd_node_t* cdd_manager_alloc(cdd_manager_t* manager);
 
 // Clears the dead entries of the operation caches, then moves every dead
-// node of the manager to its free list.
+// node to its manager's free list: those of every manager, since a dead
+// node may hang over dead nodes of another manager. The collection handler
+// is told about `manager`.
 void cdd_manager_collect(cdd_manager_t* manager);
 
 // Doubles a table (its keys exceed its capacity); a table that cannot grow
 // stays as it is.
 void cdd_unique_table_rehash(cdd_manager_t* manager, cdd_unique_table_t* table);
 
-// Collects every manager with at most 5 % free and more than 20 % dead nodes.
+// Collects when some manager has at most 5 % free and more than 20 % dead
+// nodes.
 void cdd_collect();
 
 // Every manager made so far: the boolean one first, then by width.

@@ -153,6 +153,16 @@ inline std::string check_store(const std::vector<cdd_ref_t>& handles)
             fault("reference to a node outside the tables");
         }
     }
+    // A dead node may be revived: its children must still be there.
+    for (const auto& [node, isDead] : inTable) {
+        if (isDead) {
+            for (cdd_ref_t child : children_of(node)) {
+                if (!cdd_is_terminal(child) && inTable.count(cdd_node(child)) == 0) {
+                    fault("dead node over a freed child");
+                }
+            }
+        }
+    }
     if (cdd_state.pairTop != 0 || cdd_state.nodeTop != 0) {
         fault("work stack not restored");
     }

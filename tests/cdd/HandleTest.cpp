@@ -60,6 +60,15 @@ TEST_F(CddHandleTest, NullHandlesDropNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(CddHandleLifetime, HandleOutlivingTheLibraryDropsNothing)
+{
+    ASSERT_EQ(cdd_init(8, 64, 64), 0);
+    cdd_set_collect_handler(nullptr);
+    cdd_add_clock_levels(2);
+    CDD late(cdd_bound_clocks(1, 0, le(3)));
+    cdd_done();
+}
+
 TEST_F(CddHandleTest, ZoneConstructorHoldsTheConversion)
 {
     dbm_bound_t zone[9];

@@ -116,6 +116,25 @@ TEST_F(CddStoreTest, ReferenceGainedByADeadNodeBringsItsChildrenBack)
     cdd_drop_ref(outer);
 }
 
+TEST_F(CddStoreTest, CollectingOneManagerFreesTheDeadOfEveryManager)
+{
+    // A width-3 parent over a width-2 child, both dead: collecting the
+    // width-2 manager must not leave the parent revivable over a freed child.
+    cdd_ref_t child = upper(2, le(1));
+    cdd_ref(child);
+    cdd_ref_t parent = cdd_and_interval(child, 0, le(0), le(4));
+    cdd_ref(parent);
+    ASSERT_EQ(cdd_node_width(cdd_node(parent)), 3u);
+    cdd_drop_ref(child);
+    cdd_drop_ref(parent);
+    cdd_manager_collect(cdd_diff_manager(2));
+    EXPECT_EQ(check_store({}), "");
+    EXPECT_EQ(cdd_diff_manager(3)->dead, 0u);
+    CDD again(cdd_and_interval(CDD(upper(2, le(1))).ref(), 0, le(0), le(4)));
+    EXPECT_EQ(check_store({again.ref()}), "");
+    EXPECT_EQ(cdd_count_nodes(again.ref()), 2);
+}
+
 TEST_F(CddStoreTest, SaturatedCountsAndTheTerminalNeverGoDown)
 {
     cdd_ref_t a = upper(1, lt(2));
