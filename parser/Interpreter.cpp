@@ -30,7 +30,7 @@ void Interpreter::addValuation(const valuation_t& valuation)
     for (const auto& [symbol, expression] : valuation)
         changed |= valuation_.emplace(symbol, expression).second;
     if (changed)
-        forget();
+        forgetFailures();
 }
 
 void Interpreter::bind(const symbol_t& symbol, const expression_t& expression)
@@ -38,11 +38,15 @@ void Interpreter::bind(const symbol_t& symbol, const expression_t& expression)
     auto found = valuation_.find(symbol);
     if (found != valuation_.end() && found->second == expression)
         return;
+    const bool read = known_.count(symbol) != 0;
     valuation_[symbol] = expression;
-    // A remembered value that depended on the symbol was computed while
-    // remembering the symbol's own value (or failure) too.
-    if (found == valuation_.end() || known_.count(symbol) != 0)
+    // Every identifier read by a remembered evaluation is remembered too,
+    // and a value never reads an unbound identifier: only a symbol read
+    // before invalidates values, a new one only failures.
+    if (read)
         forget();
+    else if (found == valuation_.end())
+        forgetFailures();
 }
 
 valuation_t& Interpreter::getValuation()
@@ -54,6 +58,15 @@ valuation_t& Interpreter::getValuation()
 void Interpreter::forget()
 {
     known_.clear();
+    failures_ = 0;
+}
+
+void Interpreter::forgetFailures()
+{
+    if (failures_ == 0)
+        return;
+    std::erase_if(known_, [](const auto& entry) { return !entry.second.has_value(); });
+    failures_ = 0;
 }
 
 int32_t Interpreter::evaluate(const expression_t& expression)
@@ -177,6 +190,7 @@ void Interpreter::evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t
         } catch (const InterpreterException&) {
             active_.erase(symbol);
             known_.emplace(symbol, std::nullopt);
+            ++failures_;
             throw;
         } catch (...) {
             active_.erase(symbol);

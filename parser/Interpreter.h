@@ -86,12 +86,15 @@ private:
     void evaluateField(const expression_t& expression, std::vector<int32_t>& cells);
     int64_t countCellsWide(const type_t& type);
     void forget();
+    void forgetFailures();
     void evaluateNode(const expression_t& expression, std::vector<int32_t>& cells);
 
     valuation_t valuation_;
     // Value of each bound identifier computed since the valuation last
     // changed; no value means its evaluation failed.
     std::map<symbol_t, std::optional<std::vector<int32_t>>> known_;
+    // The number of failures in known_.
+    int64_t failures_ = 0;
     // Identifiers whose binding is being evaluated.
     std::set<symbol_t> active_;
     int32_t depth_ = 0;

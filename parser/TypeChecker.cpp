@@ -155,7 +155,8 @@ bool isConstraint(const expression_t& expression)
 }
 
 TypeChecker::TypeChecker(TimedAutomataSystem* system, ErrorCollector* errors)
-    : ContextVisitor(errors), system_(system), constants_(system->getConstantValuation())
+    : ContextVisitor(errors), system_(system), constants_(system->getConstantValuation()),
+      ranges_(system->getConstantValuation())
 {
     system_->accept(persistent_);
     for (const template_t& templ : system_->getTemplates()) {
@@ -177,6 +178,9 @@ void TypeChecker::visitVariable(variable_t& variable)
     if (!type.empty() && type.hasPrefix(type_t::CONSTANT)) {
         system_->getConstantValuation()[variable.symbol] = variable.initialiser;
         constants_.bind(variable.symbol, variable.initialiser);
+        ranges_.bind(variable.symbol, variable.initialiser);
+        if (parameterDependent_.count(variable.symbol) != 0)
+            parameterDependent_.clear();
     }
 }
 
@@ -216,9 +220,44 @@ bool TypeChecker::dependsOn(const expression_t& expression, const std::set<symbo
     return false;
 }
 
-bool TypeChecker::dependsOnTemplateParameter(const expression_t& expression) const
+bool TypeChecker::dependsOnTemplateParameter(const expression_t& expression)
 {
-    return dependsOn(expression, templateParameters_);
+    // As dependsOn, but a constant whose answer is known is not followed
+    // again. Each followed constant remembers who followed it first: when a
+    // parameter is found, that chain depends on it; when none is, no
+    // followed constant does.
+    const valuation_t& valuation = std::as_const(constants_).getValuation();
+    std::map<symbol_t, symbol_t> followedFrom;
+    std::vector<std::pair<expression_t, symbol_t>> pending{{expression, symbol_t()}};
+    while (!pending.empty()) {
+        const auto [next, owner] = pending.back();
+        pending.pop_back();
+        if (next.empty())
+            continue;
+        if (next.getKind() != kind::IDENTIFIER) {
+            for (int32_t i = 0; i < next.getSize(); ++i)
+                pending.emplace_back(next[i], owner);
+            continue;
+        }
+        const symbol_t symbol = next.getSymbol();
+        if (symbol.empty())
+            continue;
+        const auto known = parameterDependent_.find(symbol);
+        bool found = templateParameters_.count(symbol) != 0 || (known != parameterDependent_.end() && known->second);
+        if (!found) {
+            const auto binding = valuation.find(symbol);
+            if (known == parameterDependent_.end() && binding != valuation.end()
+                && followedFrom.emplace(symbol, owner).second)
+                pending.emplace_back(binding->second, symbol);
+            continue;
+        }
+        for (symbol_t chain = owner; !chain.empty(); chain = followedFrom.at(chain))
+            parameterDependent_[chain] = true;
+        return true;
+    }
+    for (const auto& followed : followedFrom)
+        parameterDependent_[followed.first] = false;
+    return false;
 }
 
 bool TypeChecker::checkIntegerConstant(const expression_t& expression)
@@ -583,14 +622,11 @@ void TypeChecker::checkClockBound(const expression_t& comparison)
     std::vector<expression_t> terms;
     collectBoundTerms(comparison[0], terms);
     collectBoundTerms(comparison[1], terms);
-    std::optional<RangeAnalyser> analyser;
     for (const expression_t& term : terms) {
         if (dependsOnTemplateParameter(term))
             continue;
-        if (!analyser)
-            analyser.emplace(std::as_const(constants_).getValuation());
         try {
-            analyser->getRange(term);
+            ranges_.getRange(term);
         } catch (const UndefinedRangeException&) {
             addError(term, "Clock bound must have a known range");
         }
@@ -598,7 +634,7 @@ void TypeChecker::checkClockBound(const expression_t& comparison)
 }
 
 void TypeChecker::collectParameterisedBounds(const expression_t& expression,
-                                             std::vector<expression_t>& terms) const
+                                             std::vector<expression_t>& terms)
 {
     if (expression.empty())
         return;

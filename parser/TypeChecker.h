@@ -4,6 +4,7 @@
 #include "parser/ContextVisitor.h"
 #include "parser/Interpreter.h"
 #include "parser/PersistentVariables.h"
+#include "parser/RangeAnalyser.h"
 #include "parser/StatementVisitor.h"
 #include "parser/TimedAutomataSystem.h"
 #include "parser/expression.h"
@@ -139,11 +140,13 @@ private:
     // The integer terms of the clock constraints in a typed invariant or
     // guard that depend on a template parameter.
     void collectParameterisedBounds(const expression_t& expression,
-                                    std::vector<expression_t>& terms) const;
+                                    std::vector<expression_t>& terms);
     // Whether the expression reads one of `parameters`, also through the
     // bindings of the constants it reads.
     bool dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters) const;
-    bool dependsOnTemplateParameter(const expression_t& expression) const;
+    // dependsOn the template parameters, remembering the answer for each
+    // constant whose binding it follows.
+    bool dependsOnTemplateParameter(const expression_t& expression);
     bool checkElement(const expression_t& expression);
     bool checkOperation(const expression_t& expression);
 
@@ -153,6 +156,10 @@ private:
     std::set<symbol_t> templateParameters_;
     // Evaluates over the system's constant valuation as it is now.
     Interpreter constants_;
+    // The ranges over the same valuation.
+    RangeAnalyser ranges_;
+    // Whether the binding of a constant depends on a template parameter.
+    std::map<symbol_t, bool> parameterDependent_;
     // The local variables of the function being checked.
     std::map<symbol_t, variable_t*> locals_;
 };

@@ -261,6 +261,27 @@ TEST_F(InterpreterTest, AddValuationKeepsExistingBindings)
     EXPECT_EQ(interpreter.evaluate(id(y)), 16);
 }
 
+TEST_F(InterpreterTest, BindingOneByOneKeepsValuesRight)
+{
+    // As the type checker binds constants: each new binding may mend an
+    // earlier failure but changes no value computed before.
+    const symbol_t a = declare("a", type_t::intType());
+    const symbol_t b = declare("b", type_t::intType());
+    const symbol_t c = declare("c", type_t::intType());
+    Interpreter interpreter;
+    interpreter.bind(a, num(2));
+    EXPECT_EQ(interpreter.evaluate(binary(kind::MULTIPLY, id(a), id(a))), 4);
+    EXPECT_THROW(interpreter.evaluate(binary(kind::ADD, id(a), id(b))), InterpreterException);
+    interpreter.bind(b, binary(kind::ADD, id(a), num(1)));
+    EXPECT_EQ(interpreter.evaluate(binary(kind::ADD, id(a), id(b))), 5);
+    interpreter.bind(c, binary(kind::DIVIDE, id(b), num(0)));
+    EXPECT_THROW(interpreter.evaluate(id(c)), InterpreterException);
+    interpreter.bind(c, binary(kind::MULTIPLY, id(b), num(10)));
+    EXPECT_EQ(interpreter.evaluate(id(c)), 30);
+    interpreter.bind(a, num(7));
+    EXPECT_EQ(interpreter.evaluate(id(c)), 80);
+}
+
 TEST_F(InterpreterTest, SelfReferentialBindingsFail)
 {
     const symbol_t a = declare("a", type_t::intType());
@@ -297,10 +318,6 @@ TEST_F(InterpreterTest, EvaluatesARange)
     EXPECT_EQ(interpreter.evaluateRange({num(-1), binary(kind::MULTIPLY, id(n), num(2))}), range_t(-1, 8));
     EXPECT_THROW(interpreter.evaluateRange({num(0), expression_t()}), InterpreterException);
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(InterpreterTest, LongChainsOfConstantsDoNotNestDeeply)
 {
