@@ -145,6 +145,12 @@ TEST(TypeCheckerDeclarations, RangesSizesAndInitialisers)
         {"int a[3] = { 1, 2, 3 }; int x = a[3];", {{"Array index out of range", "3"}}},
         {"const int N = 2;\nprocess T(int[N, 1] p) { state s; init s; }",
          {{"Invalid integer range", "N"}, {"Invalid integer range", "1"}}},
+        {"process T(const int N) { int a[N] = { 1 }; state s; init s; }",
+         {{"Arrays with parameterized size cannot have an initialiser", "{ 1 }"}}},
+        {"typedef struct { int x; } R; const R c = { 1 }; int v = c; bool b = c;",
+         {{"Invalid initialiser", "c"}, {"Invalid initialiser", "c"}}},
+        {"typedef struct { int x; int y; } Pt; Pt p[2] = { { 1, 2 }, { y: 3 } };",
+         {{"Incomplete initialiser", "{ y: 3 }"}}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});
@@ -326,7 +332,7 @@ TEST(TypeCheckerExpressions, TypeRelations)
 
 std::string templateModel(const std::string& body)
 {
-    return "clock x; int i; chan c; urgent chan u; broadcast chan bc;\n"
+    return "clock x; int i; chan c, k[2]; urgent chan u; broadcast chan bc;\n"
            "process P() {\nstate a, b;\ninit a;\ntrans\n"
            + body + ";\n}\nsystem P;";
 }
@@ -343,6 +349,7 @@ TEST(TypeCheckerEdges, GuardsSynchronisationsAndUpdates)
          {{"Clock guards are not allowed on broadcast receivers.", "bc?"}}},
         {"a -> b { guard x > 2; sync bc!; }", {}},
         {"a -> b { sync i!; }", {{"Channel expected", "i"}}},
+        {"a -> b { sync k[i++]!; }", {{"Synchronisation must be side effect free", "k[i++]!"}}},
         {"a -> b { assign x = 0, i = i + 1; }", {}},
         {"a -> b { assign x < 5; }", {{"Invalid assignment expression", "x < 5"}}},
         {"a -> b { assign i = 1, c; }", {{"Arguments must be of integer, clock or record type", "i = 1, c"}}},
@@ -483,6 +490,20 @@ TEST(TypeCheckerFunctions, CallsAndStatements)
         {"int k; void f() { switch (k) { case 1: k = 2; } }", {{"Switch statements are not supported", "k"}}},
         {"void f() { chan k[2]; }", {{"Channel declarations are not allowed inside functions", ""}}},
         {"int f(clock &c) { c = 0; return 1; } void g() { typedef int[0, 3] small; small s = 2; }", {}},
+        {"typedef struct { int x; } R; typedef struct { int x; } S; S s;\n"
+         "int f(R r) { return r.x; } int g() { return f(s); }",
+         {{"Argument has incompatible type", "s"}}},
+        {"clock x; int f(int v) { return v; } int g() { return f(x); }", {{"Incompatible argument", "x"}}},
+        {"urgent chan u; int f(chan &c) { return 1; } int g() { return f(u); }",
+         {{"Incompatible channel type", "u"}}},
+        {"int k; int f(int[0, 3] v) { return v; } int g() { return f(4) + f(k) + f(true); }",
+         {{"Range of argument is outside of the range of the formal parameter", "4"}}},
+        {"const int N = 1; void f() { N += 1; N++; }",
+         {{"Left hand side value expected", "N"}, {"Left hand side value expected", "N"}}},
+        // The callee is placed on the name and its parenthesis.
+        {"int k; void f() { k(1); }", {{"A function name was expected here", "k("}}},
+        {"void f() { while (true) { break; } do { continue; } while (false); }",
+         {{"Break statements are not supported", ""}, {"Continue statements are not supported", ""}}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});
