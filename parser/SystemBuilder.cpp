@@ -107,7 +107,8 @@ declarations_t& SystemBuilder::currentDeclarations()
 
 type_t SystemBuilder::applyPrefix(int prefix, const type_t& type)
 {
-    if (prefix == PREFIX_NONE)
+    // An unknown type was refused already.
+    if (prefix == PREFIX_NONE || type.getBase() == type_t::unknownType())
         return type;
     const type_t base = type.getBase();
     const bool variable = base == type_t::intType() || base == type_t::boolType()
@@ -134,6 +135,12 @@ type_t SystemBuilder::applyPrefix(int prefix, const type_t& type)
 
 type_t SystemBuilder::makeArrayType(const type_t& type, int dimensions)
 {
+    if (type == refusedType || dimensions > MAX_TYPE_DEPTH - type.getDepth()) {
+        fragments.pop(dimensions);
+        if (type != refusedType)
+            reportError("Type nested too deeply");
+        return refusedType;
+    }
     type_t result = type;
     for (int dimension = 0; dimension < dimensions; ++dimension)
         result = carryElementBits(type_t::makeArray(popFragment(), result), result);
@@ -184,7 +191,17 @@ void SystemBuilder::pushRecordType(int prefix, int fieldCount)
     for (size_t index = types.size() - count; index < types.size(); ++index)
         fields.appendSymbol(types[index].name, types[index].type);
     types.resize(types.size() - count);
-    pushType(applyPrefix(prefix, type_t::makeRecord(fields)));
+    const type_t record = type_t::makeRecord(fields);
+    bool refusedField = false;
+    for (int32_t index = 0; index < fields.getSize(); ++index)
+        refusedField = refusedField || fields[index].getType() == refusedType;
+    if (refusedField || record.getDepth() > MAX_TYPE_DEPTH) {
+        if (!refusedField)
+            reportError("Type nested too deeply");
+        pushType(refusedType);
+        return;
+    }
+    pushType(applyPrefix(prefix, record));
 }
 
 void SystemBuilder::addRecordField(const char* name, int dimensions)

@@ -16,6 +16,11 @@ namespace VEKT {
 class BlockStatement;
 class Statement;
 
+// The deepest type a builder makes (see type_t::getDepth), through array
+// dimensions and records, also across type names: far beyond any real
+// model, and shallow enough for every recursive walk of a type.
+constexpr int32_t MAX_TYPE_DEPTH = 1000;
+
 // Fills a TimedAutomataSystem from the grammar actions of a whole model or
 // of the element texts of an XML model: declarations, types, functions and
 // their bodies, templates with locations and edges, instantiations and the
@@ -26,7 +31,11 @@ class Statement;
 // ends); either way the type, fragment and block stacks keep the shape the
 // grammar expects, so one fault gives one message and building goes on.
 // After a syntax error operations may find their operands missing: nothing
-// is ever read or removed below the bottom of a stack.
+// is ever read or removed below the bottom of a stack. An array or record
+// type deeper than MAX_TYPE_DEPTH records "Type nested too deeply" once: a
+// stand-in of base unknown takes its place, which declares nothing, and
+// types built on the stand-in are the stand-in again, without another
+// message.
 class SystemBuilder : public ExpressionBuilder {
 public:
     // `system` must outlive the builder.
@@ -133,7 +142,8 @@ private:
     // carry the prefix down to their elements.
     type_t applyPrefix(int prefix, const type_t& type);
     // Wraps `type` in `dimensions` array levels, the sizes taken from the
-    // top fragments (the last pushed innermost).
+    // top fragments (the last pushed innermost); the refused-type stand-in
+    // when that would nest too deeply.
     type_t makeArrayType(const type_t& type, int dimensions);
     // An int element without a range, not constant, gets [-32767, 32767];
     // `keepMeta` keeps the meta bit on the ranged element.
@@ -161,6 +171,9 @@ private:
     void dropPendingLabels();
 
     std::vector<TypeEntry> types;
+    // Stands for types refused as too deep: of base unknown, and not the
+    // unknown type itself.
+    const type_t refusedType = type_t::unknownType().setPrefix(false, 0);
     frame_t parameters;
     function_t* currentFunction = nullptr;
     // The scope current when the function began.

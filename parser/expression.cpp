@@ -93,6 +93,35 @@ symbol_t fieldSymbol(const expression_t& record, int32_t index)
     return fields[index];
 }
 
+// Adds what a write to `place` changes: the place's own symbol and every
+// symbol refersTo matches the place with, so that a written field also
+// counts as a write to the records it is part of.
+void insertWrittenPlace(const expression_t& place, std::set<symbol_t>& symbols)
+{
+    if (place.empty())
+        return;
+    insertSymbol(place.getSymbol(), symbols);
+    switch (place.getKind()) {
+    case kind::ARRAY_ELEMENT:
+    case kind::PRE_INCREMENT:
+    case kind::PRE_DECREMENT:
+    case kind::FIELD_ACCESS:
+        insertWrittenPlace(place[0], symbols);
+        break;
+    case kind::INLINE_IF:
+        insertWrittenPlace(place[1], symbols);
+        insertWrittenPlace(place[2], symbols);
+        break;
+    case kind::COMMA:
+        insertWrittenPlace(place[1], symbols);
+        break;
+    default:
+        if (kind::isAssignment(place.getKind()))
+            insertWrittenPlace(place[0], symbols);
+        break;
+    }
+}
+
 // What a call calls: only a callee symbol of function type counts, with
 // its parameter frame and its record (the symbol's user data).
 struct Callee {
@@ -362,7 +391,7 @@ void expression_t::collectWrites(std::set<symbol_t>& symbols) const
     for (const expression_t& sub : node.subs)
         sub.collectWrites(symbols);
     if (kind::isAssignment(node.kind) || kind::isIncrementOrDecrement(node.kind)) {
-        insertSymbol(node.subs[0].getSymbol(), symbols);
+        insertWrittenPlace(node.subs[0], symbols);
     } else if (node.kind == kind::CALL) {
         const Callee callee = calleeOf(*this);
         if (!callee.isFunction)
@@ -374,7 +403,7 @@ void expression_t::collectWrites(std::set<symbol_t>& symbols) const
         const int32_t arguments = getSize() - 1;
         for (int32_t j = 0; j < arguments; ++j) {
             if (passedByReference(callee.parameters, j))
-                insertSymbol(node.subs[j + 1].getSymbol(), symbols);
+                insertWrittenPlace(node.subs[j + 1], symbols);
         }
     }
 }

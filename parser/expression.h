@@ -108,7 +108,10 @@ public:
     // through assignments, increments, decrements and calls (non-constant
     // reference arguments and the callee's change set).
     bool writesAnyOf(const std::set<symbol_t>& symbols) const;
-    // Adds every variable that evaluating the expression may assign.
+    // Adds every variable that evaluating the expression may assign: for
+    // each place written, its symbol and every symbol refersTo matches it
+    // with (a written field adds the records it is part of), so that
+    // writesAnyOf(s) holds whenever the collected set meets s.
     void collectWrites(std::set<symbol_t>& symbols) const;
 
     // The text form: operators with one blank on each side, parentheses

@@ -2,6 +2,7 @@
 
 #include "parser/expression.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace VEKT {
@@ -14,9 +15,22 @@ struct type_t::Node : base::Object {
     expression_t arrayLength;
     expression_t rangeLower;
     expression_t rangeUpper;
+    // Levels of nesting, as they were when the type was made.
+    int32_t depth = 1;
 };
 
 namespace {
+
+// The deepest type of a symbol of `frame` (0 for an empty frame).
+int32_t deepestIn(const frame_t& frame)
+{
+    int32_t deepest = 0;
+    if (frame.empty())
+        return deepest;
+    for (int32_t index = 0; index < frame.getSize(); ++index)
+        deepest = std::max(deepest, frame[index].getType().getDepth());
+    return deepest;
+}
 
 // The predefined base types in their fixed order. Held through a pointer
 // that is never released: the types refer to themselves and live for the
@@ -102,6 +116,7 @@ type_t type_t::makeRecord(const frame_t& fields)
     type_t type(new Node());
     type.node_->base = recordType();
     type.node_->frame = fields;
+    type.node_->depth = 1 + deepestIn(fields);
     return type;
 }
 
@@ -111,6 +126,7 @@ type_t type_t::makeFunction(const frame_t& parameters, const type_t& returnType)
     type.node_->base = functionType();
     type.node_->frame = parameters;
     type.node_->sub = returnType;
+    type.node_->depth = 1 + std::max(deepestIn(parameters), returnType.getDepth());
     return type;
 }
 
@@ -120,6 +136,7 @@ type_t type_t::makeArray(const expression_t& size, const type_t& elementType)
     type.node_->base = arrayType();
     type.node_->arrayLength = size;
     type.node_->sub = elementType;
+    type.node_->depth = 1 + elementType.getDepth();
     return type;
 }
 
@@ -128,6 +145,7 @@ type_t type_t::makeTypeName(const type_t& named)
     type_t type(new Node());
     type.node_->base = typeNameType();
     type.node_->sub = named;
+    type.node_->depth = 1 + named.getDepth();
     return type;
 }
 
@@ -136,6 +154,7 @@ type_t type_t::makeTemplate(const frame_t& parameters)
     type_t type(new Node());
     type.node_->base = templateType();
     type.node_->frame = parameters;
+    type.node_->depth = 1 + deepestIn(parameters);
     return type;
 }
 
@@ -144,6 +163,7 @@ type_t type_t::makeProcess(const frame_t& frame)
     type_t type(new Node());
     type.node_->base = processType();
     type.node_->frame = frame;
+    type.node_->depth = 1 + deepestIn(frame);
     return type;
 }
 
@@ -165,6 +185,8 @@ std::pair<expression_t, expression_t> type_t::getRange() const
 {
     return {node_->rangeLower, node_->rangeUpper};
 }
+
+int32_t type_t::getDepth() const { return empty() ? 0 : node_->depth; }
 
 bool type_t::hasPrefix(int32_t bits) const { return (node_->prefix & bits) != 0; }
 

@@ -83,6 +83,12 @@ public:
     // Declared bounds of an integer; both empty when it has none.
     std::pair<expression_t, expression_t> getRange() const;
 
+    // Levels of nesting through element, named and return types and the
+    // types of fields and parameters, as they were when the type was made
+    // (a frame that grows later is not seen): 1 for a type without any, 0
+    // for an empty handle. No walk.
+    int32_t getDepth() const;
+
     // Whether any of the given prefix bits is set.
     bool hasPrefix(int32_t bits) const;
     // A copy of this type with the bits set (on) or cleared; this type is

@@ -432,7 +432,7 @@ TEST_F(Expression, CollectWritesGathersEveryAssignedVariable)
     bin(kind::COMMA, bin(kind::ASSIGN, bin(kind::ARRAY_ELEMENT, id(a), id(i)), num(1)),
         un(kind::POST_INCREMENT, field(id(r), 0)))
         .collectWrites(written);
-    EXPECT_EQ(written, (std::set<symbol_t>{a, fields[0]}));
+    EXPECT_EQ(written, (std::set<symbol_t>{a, r, fields[0]}));
 
     written.clear();
     call(changesY, {id(x), id(i)}).collectWrites(written);
@@ -446,8 +446,21 @@ TEST_F(Expression, CollectWritesGathersEveryAssignedVariable)
 
     written.clear();
     bin(kind::ASSIGN, field(id(r), -1), num(1)).collectWrites(written);
+    EXPECT_EQ(written, (std::set<symbol_t>{r}));
+    written.clear();
     bin(kind::ASSIGN, num(0), num(1)).collectWrites(written);
     EXPECT_TRUE(written.empty());
+
+    // A place written through a reference argument or a conditional adds
+    // all it may be part of: what writesAnyOf answers for.
+    const symbol_t byReference = function("byReference", {reference()}, {});
+    const expression_t either = expression_t::makeTernary(
+        at, kind::INLINE_IF, id(i), bin(kind::ARRAY_ELEMENT, id(a), num(0)), field(id(r), 1));
+    written.clear();
+    call(byReference, {either}).collectWrites(written);
+    EXPECT_EQ(written, (std::set<symbol_t>{a, r, fields[1]}));
+    for (const symbol_t& symbol : written)
+        EXPECT_TRUE(call(byReference, {either}).writesAnyOf({symbol})) << symbol.getName();
 
     written.clear();
     expression_t().collectWrites(written);

@@ -52,6 +52,30 @@ TEST_F(SystemBuilderParsedTest, CallsOfNonFunctionsAndSurplusArgumentsChangeNoth
     EXPECT_TRUE(functionNamed("h").changes.empty());
 }
 
+// A function that writes a field of a global record changes the record:
+// a guard calling it has a side effect.
+TEST_F(SystemBuilderParsedTest, WrittenFieldsChangeTheirRecord)
+{
+    parse("struct { int f; int g[2]; } r;\n"
+          "int set() { r.f = 1; return 0; }\n"
+          "void bump(int &n) { n++; }\n"
+          "void pass() { bump(r.g[1]); }\n", PART_DECLARATIONS);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(functionNamed("set").changes.count(global("r")), 1u);
+    EXPECT_EQ(functionNamed("pass").changes.count(global("r")), 1u);
+
+    TimedAutomataSystem loaded;
+    ErrorCollector collected;
+    EXPECT_FALSE(loadKPLBuffer("struct { int f; } r;\n"
+                               "int set() { r.f = 1; return 0; }\n"
+                               "process P() { state A; init A;\n"
+                               "  trans A -> A { guard set() == 0; }; }\n"
+                               "system P;\n",
+                               &collected, &loaded, true));
+    ASSERT_EQ(collected.getErrors().size(), 1u);
+    EXPECT_EQ(collected.getErrors().front().message, "Guard must be side effect free");
+}
+
 TEST_F(SystemBuilderParsedTest, BlocksLeftOpenBySyntaxErrorsDoNotBreakTheScope)
 {
     parse("void f() { { { int x = ; } { int y = ; } } }\n", PART_DECLARATIONS);
@@ -196,6 +220,42 @@ TEST_F(SystemBuilderParsedTest, DeeplyNestedXmlGuardGivesOneError)
     EXPECT_EQ(templ.transitions.size(), 1u);
 }
 
+// Types nest without the parser's stack through type names and array
+// dimensions; the builder refuses them once they nest too deeply, and what
+// is built on a refused type draws no further message.
+TEST_F(SystemBuilderParsedTest, DeeplyNestedTypesGiveOneError)
+{
+    std::string records = "typedef struct { int x; } S0;\n";
+    for (int k = 1; k < 100000; ++k)
+        records += "typedef struct { S" + std::to_string(k - 1) + " x; } S" + std::to_string(k)
+            + ";\n";
+    const struct {
+        std::string text;
+        int line;
+    } cases[] = {
+        {records + "const S99999 v;\nint after;\n", MAX_TYPE_DEPTH},
+        {"int " + repeated("a", "[1]", 200000) + ";\nint after;\n", 1},
+        {"typedef int " + repeated("A", "[1]", 600) + ";\ntypedef A " + repeated("B", "[1]", 600)
+             + ";\ntypedef B C[2];\nB b;\nvoid f(B p) { }\nint after;\n",
+         2},
+        {"struct { int " + repeated("f", "[1]", 100000) + "; int g; } s;\nint after;\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TimedAutomataSystem fresh;
+        ErrorCollector collected;
+        SystemBuilder reader(&fresh);
+        reader.useErrorCollector(&collected);
+        parseKPLBuffer(c.text.c_str(), &reader, &collected, true, PART_DECLARATIONS);
+        ASSERT_EQ(collected.getErrors().size(), 1u);
+        EXPECT_EQ(collected.getErrors().front().message, "Type nested too deeply");
+        EXPECT_EQ(collected.getErrors().front().first_line, c.line);
+        symbol_t after;
+        EXPECT_TRUE(fresh.getGlobals().frame.lookup("after", after));
+        EXPECT_EQ(reader.getExpressions().size(), 0);
+    }
+}
+
 // Just within the bound a model loads and passes the type checker, the
 // constant interpreter and the range analysis, whose walks recurse.
 TEST_F(SystemBuilderParsedTest, ExpressionsJustWithinTheBoundAreLoadedAndChecked)
@@ -222,6 +282,30 @@ TEST_F(SystemBuilderParsedTest, ExpressionsJustWithinTheBoundAreLoadedAndChecked
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->initialiser.getDepth(), MAX_EXPRESSION_DEPTH);
     EXPECT_EQ(constant->initialiser.toString(), sum);
+}
+
+TEST_F(SystemBuilderParsedTest, TypesJustWithinTheBoundAreLoadedAndChecked)
+{
+    // S0 is two levels deep, each record around it one more.
+    const int records = MAX_TYPE_DEPTH - 1;
+    std::string text = "typedef struct { int x; } S0;\n";
+    for (int k = 1; k < records; ++k)
+        text += "typedef struct { S" + std::to_string(k - 1) + " x; bool b; } S"
+            + std::to_string(k) + ";\n";
+    const std::string last = "S" + std::to_string(records - 1);
+    text += last + " v;\n" + last + " w;\n"
+        "typedef int A" + repeated("", "[1]", MAX_TYPE_DEPTH / 2 - 1) + ";\n"
+        "A a" + repeated("", "[1]", MAX_TYPE_DEPTH / 2 - 1) + ";\n"
+        "void f() { v = w; a" + repeated("", "[0]", MAX_TYPE_DEPTH - 2) + " = 1; }\n"
+        "process P() { state L; init L; trans L -> L { assign f(); }; }\n"
+        "system P;\n";
+    TimedAutomataSystem loaded;
+    ErrorCollector collected;
+    EXPECT_TRUE(loadKPLBuffer(text.c_str(), &collected, &loaded, true));
+    for (const VEKT::error_t& error : collected.getErrors())
+        ADD_FAILURE() << error.message;
+    EXPECT_EQ(find(loaded.getGlobals().frame, "v").getType().getDepth(), MAX_TYPE_DEPTH);
+    EXPECT_EQ(find(loaded.getGlobals().frame, "a").getType().getDepth(), MAX_TYPE_DEPTH - 1);
 }
 
 } // namespace

@@ -82,6 +82,32 @@ TEST(Type, CreatorsSetTheBaseAndTheirOwnFields)
     EXPECT_TRUE(process.getSub().empty());
 }
 
+TEST(Type, DepthCountsNestingAsMade)
+{
+    const position_t at{};
+    const expression_t two = expression_t::makeConstant(at, 2);
+    EXPECT_EQ(type_t().getDepth(), 0);
+    EXPECT_EQ(type_t::intType().getDepth(), 1);
+    const type_t matrix = type_t::makeArray(two, type_t::makeArray(two, type_t::intType()));
+    EXPECT_EQ(matrix.getDepth(), 3);
+    EXPECT_EQ(matrix.setPrefix(true, type_t::CONSTANT).getDepth(), 3);
+    EXPECT_EQ(type_t::makeTypeName(matrix).getDepth(), 4);
+
+    frame_t fields = frame_t::makeFrame();
+    fields.appendSymbol("m", matrix);
+    fields.appendSymbol("b", type_t::boolType());
+    const type_t record = type_t::makeRecord(fields);
+    EXPECT_EQ(record.getDepth(), 4);
+    EXPECT_EQ(type_t::makeRecord(frame_t::makeFrame()).getDepth(), 1);
+    EXPECT_EQ(type_t::makeFunction(fields, type_t::voidType()).getDepth(), 4);
+    EXPECT_EQ(type_t::makeFunction(frame_t::makeFrame(), record).getDepth(), 5);
+    EXPECT_EQ(type_t::makeTemplate(fields).getDepth(), 4);
+    EXPECT_EQ(type_t::makeProcess(fields).getDepth(), 4);
+    // As made: a frame that grows later is not seen.
+    fields.appendSymbol("deeper", type_t::makeArray(two, matrix));
+    EXPECT_EQ(record.getDepth(), 4);
+}
+
 TEST(Type, SetPrefixMakesAChangedCopy)
 {
     const type_t constant = type_t::intType().setPrefix(true, type_t::CONSTANT);
