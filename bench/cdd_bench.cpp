@@ -134,8 +134,9 @@ void workloads(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Union)->Apply(workloads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveAndReduce)->Apply(workloads)->Unit(benchmark::kMillisecond);
-// Taking apart fragments the rest into many pieces: 4 clocks and 100 zones
-// give about 49 000 pieces and take minutes, so the larger cases stop here.
+// Taking apart fragments the rest into many pieces (one per feasible
+// path): 4 clocks and 100 zones give about 49 000 pieces and take minutes,
+// 8 clocks and 10 zones more than five minutes, so the cases stop here.
 void take_apart_workloads(benchmark::internal::Benchmark* b)
 {
     for (int clocks : {1, 2}) {
@@ -145,7 +146,7 @@ void take_apart_workloads(benchmark::internal::Benchmark* b)
     }
     b->Args({4, 10});
     b->Args({4, 30});
-    b->Args({8, 10});
+    b->Args({8, 5});
 }
 
 BENCHMARK(BM_TakeApart)->Apply(take_apart_workloads)->Unit(benchmark::kMillisecond);

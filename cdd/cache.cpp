@@ -26,15 +26,5 @@ cdd_cache_entry_t* cdd_cache_slot(std::vector<cdd_cache_entry_t>& cache, cdd_ref
 void cdd_cache_clear_dead()
 {
     clear_dead(cdd_state.applyCache);
-    clear_dead(cdd_state.eliminateCache);
     clear_dead(cdd_state.renameCache);
-}
-
-void cdd_cache_clear()
-{
-    for (auto* cache : {&cdd_state.applyCache, &cdd_state.eliminateCache, &cdd_state.renameCache}) {
-        for (cdd_cache_entry_t& entry : *cache) {
-            entry = cdd_cache_entry_t{};
-        }
-    }
 }

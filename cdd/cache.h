@@ -24,7 +24,4 @@ inline void cdd_cache_store(cdd_cache_entry_t* entry, cdd_ref_t result, cdd_ref_
 // collection, which may reuse their nodes).
 void cdd_cache_clear_dead();
 
-// Empties every entry.
-void cdd_cache_clear();
-
 #endif

@@ -32,7 +32,6 @@ int cdd_init(int maxWidth, int cacheSize, int stackSize)
     cdd_state.rehashHandler = cdd_print_rehash_info;
     try {
         cdd_state.applyCache.resize(size_t(cacheSize));
-        cdd_state.eliminateCache.resize(size_t(cacheSize));
         cdd_state.renameCache.resize(size_t(cacheSize));
         cdd_state.pairStack.resize(size_t(stackSize));
         cdd_state.nodeStack.resize(size_t(stackSize));

@@ -36,7 +36,6 @@ struct cdd_state_t {
 
     cdd_manager_t* boolManager = nullptr;
     std::vector<cdd_manager_t*> diffManagers;  // by width, 0 .. maxWidth
-    uint32_t highestWidth = 0;
 
     // Temporary pair arrays of the recursive operations; they address it
     // by index because it grows.
@@ -47,9 +46,8 @@ struct cdd_state_t {
     size_t nodeTop = 0;
 
     std::vector<cdd_cache_entry_t> applyCache;
-    std::vector<cdd_cache_entry_t> eliminateCache;
     std::vector<cdd_cache_entry_t> renameCache;
-    uint32_t stamp = 0;  // of the stamped caches, one per top-level call
+    uint32_t stamp = 0;  // of the renaming cache, one per top-level call
     uint32_t applyOp = 0;  // operation of the running apply
 
     cdd_precollect_hook_t precollectHook = nullptr;

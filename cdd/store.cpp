@@ -118,8 +118,6 @@ void free_dead(cdd_manager_t* manager)
 
 } // namespace
 
-cdd_manager_t* cdd_bool_manager() { return cdd_state.boolManager; }
-
 cdd_manager_t* cdd_diff_manager(uint32_t n)
 {
     return n < cdd_state.diffManagers.size() ? cdd_state.diffManagers[n] : nullptr;
@@ -137,9 +135,6 @@ cdd_manager_t* cdd_diff_manager_make(uint32_t n)
     cdd_manager_t*& manager = cdd_state.diffManagers[n];
     if (manager == nullptr) {
         manager = create_manager(n);
-        if (n > cdd_state.highestWidth) {
-            cdd_state.highestWidth = n;
-        }
     }
     return manager;
 }

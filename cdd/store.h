@@ -81,8 +81,7 @@ inline cdd_manager_t* cdd_manager_of(const cdd_node_t* node)
 // Pairs of a clock-difference node; 0 for a boolean node (not the terminal).
 inline uint32_t cdd_node_width(const cdd_node_t* node) { return cdd_manager_of(node)->width; }
 
-// The boolean manager, and the manager of width n or null when none was made.
-cdd_manager_t* cdd_bool_manager();
+// The manager of width n, or null when none was made.
 cdd_manager_t* cdd_diff_manager(uint32_t n);
 
 // The manager of width n, made when missing (2 <= n <= the maximum width).

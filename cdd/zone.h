@@ -18,7 +18,8 @@ cdd_ref_t cdd_from_zone(const dbm_bound_t* dbm, uint32_t dim);
 // Takes one zone out of a reduced diagram and returns the rest (cdd minus
 // that zone). The zone written into dbm is closed and not empty, unless no
 // part of cdd has non-negative clock values; then dbm is marked empty
-// (dbm[0] is -1) and the rest is cdd_false. Paths feasible only with
+// (dbm[0] is -1) and the rest is cdd_false (for a diagram that was not
+// reduced, possibly the part that could not be read). Paths feasible only with
 // negative clock values are dropped on the way, and constraints the zone
 // cannot hold (boolean levels, clocks >= dim) stay with the zone's piece,
 // so the rest never overlaps what was taken and repeated take-and-reduce
