@@ -6,6 +6,7 @@
 
 #include "base/hash.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -57,10 +58,34 @@ cdd_manager_t* create_manager(uint32_t width)
     return manager;
 }
 
+// Keeps room in the node stack for every node of the store plus a margin,
+// so that a revival or a walk (which push each node at most once) never
+// has to grow it half-way. False when no memory can be had.
+bool reserve_node_stack(size_t moreNodes)
+{
+    size_t nodes = moreNodes + 64;
+    for (cdd_manager_t* each : cdd_managers()) {
+        nodes += each->total;
+    }
+    if (cdd_state.nodeStack.size() >= nodes) {
+        return true;
+    }
+    try {
+        cdd_state.nodeStack.resize(std::max(nodes, 2 * cdd_state.nodeStack.size()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // Links a new block's nodes into the free list in address order, before
 // the previous free list. False when no memory can be had.
 bool add_block(cdd_manager_t* manager)
 {
+    size_t count = (CDD_BLOCK_SIZE - sizeof(cdd_block_t)) / manager->nodeSize;
+    if (!reserve_node_stack(count)) {
+        return false;
+    }
     void* memory = std::aligned_alloc(CDD_BLOCK_SIZE, CDD_BLOCK_SIZE);
     if (memory == nullptr) {
         return false;
@@ -70,7 +95,6 @@ bool add_block(cdd_manager_t* manager)
     block->manager = manager;
     manager->blockList = block;
 
-    size_t count = (CDD_BLOCK_SIZE - sizeof(cdd_block_t)) / manager->nodeSize;
     char* first = static_cast<char*>(memory) + sizeof(cdd_block_t);
     cdd_node_t* next = manager->freeList;
     for (size_t k = count; k-- > 0;) {

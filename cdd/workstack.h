@@ -2,7 +2,9 @@
 #define CDD_WORKSTACK_H
 
 // The work stacks of the diagram operations (internal). Both grow on
-// demand; growing throws std::bad_alloc after reporting -1.
+// demand; growing throws std::bad_alloc after reporting -1. The node stack
+// is kept as large as the store (see add_block), so revivals and walks,
+// which push each node at most once, never grow it.
 
 #include "cdd/state.h"
 

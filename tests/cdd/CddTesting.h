@@ -166,6 +166,13 @@ inline std::string check_store(const std::vector<cdd_ref_t>& handles)
     if (cdd_state.pairTop != 0 || cdd_state.nodeTop != 0) {
         fault("work stack not restored");
     }
+    size_t total = 0;
+    for (cdd_manager_t* manager : cdd_managers()) {
+        total += manager->total;
+    }
+    if (cdd_state.nodeStack.size() < total) {
+        fault("node stack smaller than the store: a revival could fail half-way");
+    }
     return faults;
 }
 
