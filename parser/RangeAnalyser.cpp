@@ -375,8 +375,12 @@ range_t RangeAnalyser::getSymbolRange(const symbol_t& symbol)
 
     const expression_t bound = binding->second;
     if (reference) {
+        // A reference to a constant (an element of a constant array, say)
+        // has the range of the referenced value, not of the whole constant.
         const symbol_t variable = bound.getSymbol();
-        if (!variable.empty())
+        const bool toConstant = !variable.empty() && !variable.getType().empty()
+            && variable.getType().hasPrefix(type_t::CONSTANT);
+        if (!variable.empty() && !toConstant)
             return getSymbolRange(variable);
         if (!constant)
             throw UndefinedRangeException();

@@ -145,22 +145,27 @@ TEST_F(RangeAnalyserTest, ParametersAndConstantArrays)
     const symbol_t constRef = declare("cr", ranged(0, 100).setPrefix(true, type_t::REFERENCE | type_t::CONSTANT));
     const symbol_t value = declare("v", ranged(0, 100));
     const symbol_t unboundArray = declare("u", array3.setPrefix(true, type_t::CONSTANT));
+    const symbol_t toElement = declare("e", ranged(0, 100).setPrefix(true, type_t::REFERENCE | type_t::CONSTANT));
     valuation_t valuation;
     valuation[a] = expression_t::makeList(at, kind::LIST, {num(7), num(-2), num(30)}, array3);
     valuation[ref] = id(g);
     valuation[constRef] = binary(kind::ADD, num(1), num(2));
     // A value parameter only starts with its argument.
     valuation[value] = num(5);
-    RangeAnalyser analyser(valuation);
-
     auto element = [](const symbol_t& array, const expression_t& index) {
         return expression_t::makeBinary(at, kind::ARRAY_ELEMENT, id(array), index, ranged(-50, 50));
     };
+    valuation[toElement] = element(a, num(1));
+    RangeAnalyser analyser(valuation);
+
     EXPECT_EQ(analyser.getRange(element(a, num(2))), range_t(30, 30));
     EXPECT_EQ(analyser.getRange(element(a, id(i))), range_t(-2, 30));
     EXPECT_EQ(analyser.getRange(element(unboundArray, id(i))), range_t(-50, 50));
     EXPECT_EQ(analyser.getRange(id(ref)), range_t(2, 6));
     EXPECT_EQ(analyser.getRange(id(constRef)), range_t(3, 3));
+    // The referenced element, not the whole constant array (a list).
+    EXPECT_EQ(analyser.getSymbolRange(toElement), range_t(-2, -2));
+    EXPECT_EQ(analyser.getLvalueRange(id(toElement)), range_t(-2, -2));
     EXPECT_EQ(analyser.getRange(id(value)), range_t(0, 100));
     EXPECT_EQ(analyser.getRange(binary(kind::LESS, id(value), num(6))), range_t(0, 1));
 }
