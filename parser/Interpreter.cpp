@@ -58,6 +58,7 @@ valuation_t& Interpreter::getValuation()
 void Interpreter::forget()
 {
     known_.clear();
+    recordCells_.clear();
     failures_ = 0;
 }
 
@@ -375,10 +376,16 @@ int64_t Interpreter::countCellsWide(const type_t& type)
         cells = size * countCellsWide(type.getSub());
     } else if (base == type_t::recordType() || base == type_t::processType()) {
         const frame_t fields = type.getFrame();
-        if (fields.empty())
+        if (fields.empty() || fields.getSize() == 0)
             return 0;
+        // A type can hold the same record type many times over.
+        const auto counted = recordCells_.find(fields[0]);
+        if (counted != recordCells_.end() && counted->second.first == fields)
+            return counted->second.second;
         for (int32_t i = 0; i < fields.getSize() && cells <= maxCells; ++i)
             cells += countCellsWide(fields[i].getType());
+        if (cells <= maxCells)
+            recordCells_[fields[0]] = {fields, cells};
     }
     if (cells > maxCells)
         throw InterpreterException();

@@ -95,6 +95,9 @@ private:
     std::map<symbol_t, std::optional<std::vector<int32_t>>> known_;
     // The number of failures in known_.
     int64_t failures_ = 0;
+    // Cells of the record and process types counted since the valuation
+    // last changed, by their first field.
+    std::map<symbol_t, std::pair<frame_t, int64_t>> recordCells_;
     // Identifiers whose binding is being evaluated.
     std::set<symbol_t> active_;
     int32_t depth_ = 0;

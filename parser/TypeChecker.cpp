@@ -286,6 +286,12 @@ void TypeChecker::checkBound(const expression_t& bound, bool constant)
 
 void TypeChecker::checkType(const type_t& type, bool inRecord)
 {
+    checkedRecords_.clear();
+    checkTypeParts(type, inRecord);
+}
+
+void TypeChecker::checkTypeParts(const type_t& type, bool inRecord)
+{
     if (type.empty())
         return;
     const type_t base = type.getBase();
@@ -314,7 +320,7 @@ void TypeChecker::checkType(const type_t& type, bool inRecord)
     } else if (base == type_t::arrayType()) {
         const expression_t size = type.getArrayLength();
         const bool constant = checkIntegerConstant(size);
-        checkType(type.getSub(), inRecord);
+        checkTypeParts(type.getSub(), inRecord);
         const std::optional<int32_t> n = tryEvaluate(constants_, size);
         if (!n && inRecord)
             addError(size, "Parameterised types not allowed in records.");
@@ -324,10 +330,15 @@ void TypeChecker::checkType(const type_t& type, bool inRecord)
             addError(size, "Invalid array size");
     } else if (base == type_t::recordType()) {
         const frame_t fields = type.getFields();
-        if (fields.empty())
+        if (fields.empty() || fields.getSize() == 0)
+            return;
+        // Each record type once per declared type: its fields would report
+        // the same faults at the same places every time.
+        const auto [checked, isNew] = checkedRecords_.emplace(fields[0], fields);
+        if (!isNew && checked->second == fields)
             return;
         for (int32_t i = 0; i < fields.getSize(); ++i)
-            checkType(fields[i].getType(), true);
+            checkTypeParts(fields[i].getType(), true);
     }
 }
 
@@ -347,10 +358,23 @@ int64_t TypeChecker::countCells(const type_t& type, expression_t& size)
     }
     if (base == type_t::recordType()) {
         const frame_t fields = type.getFields();
+        if (fields.empty() || fields.getSize() == 0)
+            return 0;
+        const auto counted = countedRecords_.find(fields[0]);
+        if (counted != countedRecords_.end() && counted->second.fields == fields) {
+            if (size.empty())
+                size = counted->second.size;
+            return counted->second.cells;
+        }
+        expression_t firstSize;
         int64_t cells = 0;
-        for (int32_t i = 0; !fields.empty() && i < fields.getSize() && cells <= Interpreter::maxCells; ++i)
-            cells += countCells(fields[i].getType(), size);
-        return std::min(cells, Interpreter::maxCells + 1);
+        for (int32_t i = 0; i < fields.getSize() && cells <= Interpreter::maxCells; ++i)
+            cells += countCells(fields[i].getType(), firstSize);
+        cells = std::min(cells, Interpreter::maxCells + 1);
+        countedRecords_[fields[0]] = {fields, cells, firstSize};
+        if (size.empty())
+            size = firstSize;
+        return cells;
     }
     return 1;
 }
@@ -878,7 +902,8 @@ bool TypeChecker::enterTemplate(template_t& templ)
     return true;
 }
 
-expression_t TypeChecker::failingBound(Interpreter& interpreter, const type_t& type)
+expression_t TypeChecker::failingBound(Interpreter& interpreter, const type_t& type,
+                                       std::map<symbol_t, frame_t>& records)
 {
     if (type.empty())
         return expression_t();
@@ -890,10 +915,16 @@ expression_t TypeChecker::failingBound(Interpreter& interpreter, const type_t& t
     } else if (base == type_t::arrayType()) {
         if (!tryEvaluate(interpreter, type.getArrayLength()))
             return type.getArrayLength();
-        return failingBound(interpreter, type.getSub());
+        return failingBound(interpreter, type.getSub(), records);
     } else if (base == type_t::recordType() && !type.getFields().empty()) {
-        for (int32_t i = 0; i < type.getFields().getSize(); ++i) {
-            const expression_t bound = failingBound(interpreter, type.getFields()[i].getType());
+        const frame_t fields = type.getFields();
+        if (fields.getSize() == 0)
+            return expression_t();
+        const auto [visited, isNew] = records.emplace(fields[0], fields);
+        if (!isNew && visited->second == fields)
+            return expression_t();
+        for (int32_t i = 0; i < fields.getSize(); ++i) {
+            const expression_t bound = failingBound(interpreter, fields[i].getType(), records);
             if (!bound.empty())
                 return bound;
         }
@@ -934,7 +965,8 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
         }
     };
     for (const type_t& type : types) {
-        const expression_t bound = failingBound(interpreter, type);
+        std::map<symbol_t, frame_t> records;
+        const expression_t bound = failingBound(interpreter, type, records);
         // A bound that reads a persistent variable is reported already.
         if (!bound.empty() && !bound.readsAnyOf(persistent_.get()))
             blame(bound, "A type of the template cannot be evaluated with this argument");
@@ -1117,7 +1149,7 @@ void TypeChecker::visitFunction(function_t& function)
     locals_.clear();
 }
 
-bool TypeChecker::isLocalType(const type_t& type)
+bool TypeChecker::isLocalType(const type_t& type, std::map<symbol_t, frame_t>& records)
 {
     if (type.empty() || type.hasPrefix(type_t::REFERENCE))
         return true;
@@ -1127,8 +1159,14 @@ bool TypeChecker::isLocalType(const type_t& type)
     const type_t base = element.getBase();
     if (base == type_t::recordType()) {
         const frame_t fields = element.getFields();
-        for (int32_t i = 0; !fields.empty() && i < fields.getSize(); ++i)
-            if (!isLocalType(fields[i].getType()))
+        if (fields.empty() || fields.getSize() == 0)
+            return true;
+        // A record type met before was fit, or the search has ended.
+        const auto [visited, isNew] = records.emplace(fields[0], fields);
+        if (!isNew && visited->second == fields)
+            return true;
+        for (int32_t i = 0; i < fields.getSize(); ++i)
+            if (!isLocalType(fields[i].getType(), records))
                 return false;
         return true;
     }
@@ -1200,7 +1238,8 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
         checkType(symbol.getType(), false);
         // Compilation keeps the locals of functions as integer cells: a
         // channel held by value has no place there.
-        if (!isLocalType(symbol.getType()))
+        std::map<symbol_t, frame_t> records;
+        if (!isLocalType(symbol.getType(), records))
             addError(expression_t(), "Channel declarations are not allowed inside functions");
         const auto local = locals_.find(symbol);
         if (local == locals_.end())

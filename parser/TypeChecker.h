@@ -126,12 +126,17 @@ private:
     // `size` becomes the first array size met, when it was empty.
     int64_t countCells(const type_t& type, expression_t& size);
     void checkSize(const type_t& type);
+    // checkType within one declared type.
+    void checkTypeParts(const type_t& type, bool inRecord);
     void checkStatements(BlockStatement* block);
     // Whether a function can hold a parameter or local of the type.
-    static bool isLocalType(const type_t& type);
+    // `records` holds the record types already found fit, by first field.
+    static bool isLocalType(const type_t& type, std::map<symbol_t, frame_t>& records);
     // A range bound or array size in the type that does not evaluate, or
     // the empty expression.
-    expression_t failingBound(Interpreter& interpreter, const type_t& type);
+    // `records` holds the record types already searched, by first field.
+    expression_t failingBound(Interpreter& interpreter, const type_t& type,
+                              std::map<symbol_t, frame_t>& records);
     void checkInstanceTypes(Interpreter& interpreter, const instance_t& instance);
     // Whether the argument evaluates; reports it when not.
     bool isComputable(Interpreter& interpreter, const expression_t& argument);
@@ -160,6 +165,16 @@ private:
     RangeAnalyser ranges_;
     // Whether the binding of a constant depends on a template parameter.
     std::map<symbol_t, bool> parameterDependent_;
+    // The record types checked within the declared type being checked, and
+    // the cells and first array size of every record type counted, by
+    // their first field: a type can hold the same record type many times.
+    std::map<symbol_t, frame_t> checkedRecords_;
+    struct RecordCells {
+        frame_t fields;
+        int64_t cells;
+        expression_t size;
+    };
+    std::map<symbol_t, RecordCells> countedRecords_;
     // The local variables of the function being checked.
     std::map<symbol_t, variable_t*> locals_;
 };

@@ -238,6 +238,19 @@ TEST_F(InterpreterTest, CountsCells)
     const type_t huge = type_t::makeArray(num(65536), type_t::makeArray(num(65536), type_t::intType()));
     EXPECT_THROW(interpreter.countCells(huge), InterpreterException);
     EXPECT_THROW(interpreter.countCells(type_t::makeArray(num(INT32_MAX), huge)), InterpreterException);
+
+    // Records holding the record type of the level below twice.
+    type_t nested = pair;
+    for (int level = 1; level <= 40; ++level) {
+        frame_t twice = frame_t::makeFrame();
+        twice.appendSymbol("a", nested);
+        twice.appendSymbol("b", nested);
+        nested = type_t::makeRecord(twice);
+        if (level == 20) {
+            EXPECT_EQ(interpreter.countCells(nested), 2 << 20);
+        }
+    }
+    EXPECT_THROW(interpreter.countCells(nested), InterpreterException);
 }
 
 TEST_F(InterpreterTest, AddValuationKeepsExistingBindings)

@@ -176,6 +176,27 @@ TEST(TypeCheckerDeclarations, ParametersInTypes)
     EXPECT_EQ(checked.errors.getErrors()[0].xpath, "/nta/template[1]/declaration");
 }
 
+TEST(TypeCheckerDeclarations, NestedRecordTypesAreCheckedOncePerDeclaration)
+{
+    // R40 holds R0 2^40 times: each record type is examined once per
+    // declared variable, and its faults are reported once there.
+    std::string model = "process P(const int N) {\n"
+                        "typedef struct { int[0, N] v; int w[N]; } R0;\n";
+    for (int i = 1; i <= 40; ++i)
+        model += "typedef struct { R" + std::to_string(i - 1) + " a; R" + std::to_string(i - 1) + " b; } R"
+            + std::to_string(i) + ";\n";
+    model += "R40 r;\nvoid f() { R40 l; }\nstate s; init s; }\nQ := P(2);\nsystem Q;";
+    CheckedModel checked(model);
+    ASSERT_TRUE(checked.parsed);
+    const std::vector<Finding> once = {{"Parameterised types not allowed in records.", "0"},
+                                       {"Parameterised types not allowed in records.", "N"},
+                                       {"Parameterised types not allowed in records.", "N"},
+                                       {"Variable is too large", "N"}};
+    std::vector<Finding> expected = once;
+    expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(checked.errorList(), expected);
+}
+
 TEST(TypeCheckerDeclarations, ConstantsAreBoundAndInitialisersNormalised)
 {
     CheckedModel checked(withProcess("typedef struct { int x; int y; } Pt;\n"
