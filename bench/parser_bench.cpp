@@ -87,7 +87,15 @@ void typecheck_parameter_chain(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(typecheck_constant_chain)->RangeMultiplier(4)->Range(500, 8000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(typecheck_parameter_chain)->RangeMultiplier(4)->Range(500, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(typecheck_constant_chain)
+    ->RangeMultiplier(4)
+    ->Range(500, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(typecheck_parameter_chain)
+    ->RangeMultiplier(4)
+    ->Range(500, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK_MAIN();

@@ -243,7 +243,8 @@ bool TypeChecker::dependsOnTemplateParameter(const expression_t& expression)
         if (symbol.empty())
             continue;
         const auto known = parameterDependent_.find(symbol);
-        bool found = templateParameters_.count(symbol) != 0 || (known != parameterDependent_.end() && known->second);
+        const bool found = templateParameters_.count(symbol) != 0
+            || (known != parameterDependent_.end() && known->second);
         if (!found) {
             const auto binding = valuation.find(symbol);
             if (known == parameterDependent_.end() && binding != valuation.end()
