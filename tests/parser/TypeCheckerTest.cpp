@@ -145,6 +145,11 @@ TEST(TypeCheckerDeclarations, RangesSizesAndInitialisers)
         {"int a[3] = { 1, 2, 3 }; int x = a[3];", {{"Array index out of range", "3"}}},
         {"const int N = 2;\nprocess T(int[N, 1] p) { state s; init s; }",
          {{"Invalid integer range", "N"}, {"Invalid integer range", "1"}}},
+        // Whether a bound depends on a parameter is remembered per constant.
+        {"const int G = 2; int x = G;\n"
+         "process T(const int N) { const int K = G + N; int[0, K] p; int[0, K + G] q;\n"
+         "int[0, 1 / 0 + G] z; int[0, G] g; state s; init s; }",
+         {{"Constant expression cannot be evaluated", "1 / 0 + G"}}},
         {"process T(const int N) { int a[N] = { 1 }; state s; init s; }",
          {{"Arrays with parameterized size cannot have an initialiser", "{ 1 }"}}},
         {"typedef struct { int x; } R; const R c = { 1 }; int v = c; bool b = c;",
