@@ -265,11 +265,12 @@ bool cdd_contains_zone(cdd_ref_t cdd, const dbm_bound_t* dbm, uint32_t dim)
 
 cdd_ref_t cdd_eliminate(cdd_ref_t cdd, const uint32_t* boolMask, const uint32_t* clockMask)
 {
-    eliminator eliminate(boolMask, clockMask);
-    CDD result(eliminate.run(cdd));
-    cdd_ref_t out = result.ref();
-    cdd_ref(out);
-    result = CDD();
+    cdd_ref_t out;
+    {
+        eliminator eliminate(boolMask, clockMask);
+        out = eliminate.run(cdd);
+        cdd_ref(out);
+    }
     cdd_release(out);
     return out;
 }

@@ -71,7 +71,7 @@ cdd_node_t* find_or_make(cdd_manager_t* manager, uint32_t level, const void* key
             link = find_link(manager, table, hash, key);
         }
     } catch (const std::bad_alloc&) {
-        for_each_key_child(manager, key, [](cdd_ref_t child) { cdd_release(child); });
+        for_each_key_child(manager, key, [](cdd_ref_t child) { cdd_drop_ref(child); });
         throw;
     }
     node->info = level;

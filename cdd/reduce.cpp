@@ -218,7 +218,10 @@ bool cdd_equivalent(cdd_ref_t a, cdd_ref_t b)
 {
     cdd_ref_t difference = cdd_apply(a, b, CDD_XOR);
     cdd_ref(difference);
-    bool equal = cdd_reduce(difference) == cdd_false;
+    cdd_ref_t reduced = cdd_reduce(difference);
+    cdd_ref(reduced);
+    bool equal = reduced == cdd_false;
+    cdd_drop_ref(reduced);
     cdd_drop_ref(difference);
     return equal;
 }

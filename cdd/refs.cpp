@@ -71,6 +71,26 @@ void revive_pending(const cdd_node_frame& frame)
     }
 }
 
+// Takes one reference from a node; a node reaching 0 dies and is pushed
+// for its children to lose theirs. A count of 0 already reports -4 and
+// gives false.
+bool lose_reference(cdd_node_t* node)
+{
+    if (is_saturated(node)) {
+        return true;
+    }
+    if (cdd_node_count(node) == 0) {
+        cdd_error(CDD_ERROR_DROP_DEAD);
+        return false;
+    }
+    node->info -= ONE;
+    if (cdd_node_count(node) == 0) {
+        mark_dead(node);
+        cdd_node_push(node);
+    }
+    return true;
+}
+
 } // namespace
 
 void cdd_ref(cdd_ref_t r)
@@ -90,21 +110,18 @@ void cdd_drop_ref(cdd_ref_t r)
     if (r == 0 || !cdd_state.initialised) {
         return;
     }
+    // A node is pushed once, when it dies, so a drop never grows the node
+    // stack (it is kept as large as the store) and cannot fail.
     cdd_node_frame frame;
-    cdd_node_push(cdd_node(r));
+    if (!lose_reference(cdd_node(r))) {
+        return;
+    }
     while (!frame.empty()) {
         cdd_node_t* node = cdd_node_pop();
-        if (is_saturated(node)) {
-            continue;
-        }
-        if (cdd_node_count(node) == 0) {
-            cdd_error(CDD_ERROR_DROP_DEAD);
+        bool valid = true;
+        for_each_child(node, [&valid](cdd_node_t* child) { valid = valid && lose_reference(child); });
+        if (!valid) {
             return;
-        }
-        node->info -= ONE;
-        if (cdd_node_count(node) == 0) {
-            mark_dead(node);
-            for_each_child(node, [](cdd_node_t* child) { cdd_node_push(child); });
         }
     }
 }

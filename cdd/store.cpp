@@ -214,10 +214,11 @@ cdd_node_t* cdd_manager_alloc(cdd_manager_t* manager)
 
 void cdd_manager_collect(cdd_manager_t* manager)
 {
-    cdd_cache_clear_dead();
+    // The hook may drop references: the caches are cleared after it.
     if (cdd_state.precollectHook != nullptr) {
         cdd_state.precollectHook();
     }
+    cdd_cache_clear_dead();
     uint64_t start = processor_microseconds();
     // Every manager's dead nodes go at once: a dead node of one manager may
     // hang over dead nodes of another, and reviving it needs them.

@@ -101,8 +101,8 @@ cdd_unique_table_t* cdd_unique_table(cdd_manager_t* manager, uint32_t level);
 // still needs must have a count above 0 or be live.
 cdd_node_t* cdd_manager_alloc(cdd_manager_t* manager);
 
-// Clears the dead entries of the operation caches, then moves every dead
-// node to its manager's free list: those of every manager, since a dead
+// Calls the pre-collection hook, clears the dead entries of the operation
+// caches, then moves every dead node to its manager's free list: those of every manager, since a dead
 // node may hang over dead nodes of another manager. The collection handler
 // is told about `manager`.
 void cdd_manager_collect(cdd_manager_t* manager);

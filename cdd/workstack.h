@@ -3,8 +3,8 @@
 
 // The work stacks of the diagram operations (internal). Both grow on
 // demand; growing throws std::bad_alloc after reporting -1. The node stack
-// is kept as large as the store (see add_block), so revivals and walks,
-// which push each node at most once, never grow it.
+// is kept as large as the store (see add_block), so drops, revivals and
+// walks, which push each node at most once, never grow it.
 
 #include "cdd/state.h"
 

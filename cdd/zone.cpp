@@ -94,11 +94,11 @@ bool follow_path(cdd_ref_t cdd, dbm_bound_t* dbm, uint32_t dim, std::vector<path
 
 cdd_ref_t cdd_from_zone(const dbm_bound_t* dbm, uint32_t dim)
 {
-    if (dim <= 1) {
-        return cdd_true;
-    }
     if (dbm_is_empty(dbm, dim)) {
         return cdd_false;
+    }
+    if (dim <= 1) {
+        return cdd_true;
     }
     std::vector<uint32_t> bits(dbm_bit_matrix_words(dim), 0);
     dbm_minimal_constraints(dbm, dim, bits.data());

@@ -12,7 +12,7 @@
 // The diagram of a zone: one path through the levels of the zone's
 // minimal constraints (the implicit lower bounds x_i >= 0 kept), cdd_false
 // elsewhere. Levels of clocks >= dim or beyond the library's clocks are not
-// used. dim 0 or 1 gives cdd_true, an empty matrix cdd_false.
+// used. An empty matrix gives cdd_false, any other of dim 0 or 1 cdd_true.
 cdd_ref_t cdd_from_zone(const dbm_bound_t* dbm, uint32_t dim);
 
 // Takes one zone out of a reduced diagram and returns the rest (cdd minus

@@ -92,6 +92,42 @@ TEST_F(CddExtrasTest, EliminateProjectsClocksAndBooleans)
               "");
 }
 
+size_t live_nodes()
+{
+    size_t live = 0;
+    for (cdd_manager_t* manager : cdd_managers()) {
+        live += manager->live;
+    }
+    return live;
+}
+
+TEST_F(CddExtrasTest, EliminationResultIsAliveBeforeTheCallerTakesIt)
+{
+    auto z = zone({{1, 0, le(3)}, {2, 1, le(2)}});
+    CDD d(z.data(), 4);
+    uint32_t x1[1] = {1u << 1};
+    cdd_ref_t r = cdd_eliminate(d.ref(), nullptr, x1);
+    EXPECT_FALSE(cdd_node_is_dead(cdd_node(r)));
+    collect_all();
+    CDD held(r);
+    EXPECT_EQ(check_store({d.ref(), held.ref()}), "");
+}
+
+TEST_F(CddExtrasTest, EquivalenceTestKeepsNoNodeAlive)
+{
+    // x1 > 3, or x1 <= 3 with x2 >= 0 and x2 - x1 <= -5 (infeasible): it
+    // reduces to x1 > 3, a node nothing else holds.
+    CDD infeasible = all({bound(1, 0, le(3)), bound(0, 2, le(0)), bound(2, 1, le(-5))});
+    CDD d = any(bound(0, 1, lt(-3)), infeasible);
+    infeasible = CDD();
+    collect_all();
+    size_t live = live_nodes();
+    EXPECT_FALSE(cdd_equivalent(d.ref(), cdd_false));
+    collect_all();
+    EXPECT_EQ(live_nodes(), live);
+    EXPECT_EQ(check_store({d.ref()}), "");
+}
+
 TEST_F(CddExtrasTest, RenameSwapsClocksAndBooleans)
 {
     CDD d = all({bound(1, 0, le(3)), bound(2, 1, lt(1))});

@@ -118,6 +118,8 @@ TEST_F(CddOperationsTest, ZoneConversionWorkedCases)
     dbm_bound_t one[1];
     dbm_init(one, 1);
     EXPECT_EQ(cdd_from_zone(one, 1), cdd_true);
+    one[0] = -1;  // the empty zone of dimension 1, as cdd_take_zone marks it
+    EXPECT_EQ(cdd_from_zone(one, 1), cdd_false);
     // The unconstrained zone of dimension 2 or more keeps x_i >= 0.
     dbm_bound_t two[4];
     dbm_init(two, 2);

@@ -274,6 +274,52 @@ TEST_F(CddStoreTest, CollectionHandlerAndHookAreCalled)
     cdd_set_precollect_hook(nullptr);
 }
 
+TEST_F(CddStoreTest, HookThatDropsReferencesLeavesNoStaleCacheEntry)
+{
+    CDD a(upper(0, le(3)));
+    CDD b(upper(1, le(5)));
+    static cdd_ref_t released;
+    released = cdd_apply(a.ref(), b.ref(), CDD_AND);
+    cdd_ref(released);
+    // The hook gives up the only reference to the cached result.
+    cdd_set_precollect_hook([] {
+        cdd_drop_ref(released);
+        released = 0;
+    });
+    collect_all();
+    cdd_set_precollect_hook(nullptr);
+    CDD again(cdd_apply(a.ref(), b.ref(), CDD_AND));
+    EXPECT_EQ(check_store({a.ref(), b.ref(), again.ref()}), "");
+    EXPECT_EQ(cdd_count_nodes(again.ref()), 2);
+}
+
+// Enough clocks for a chain of wide nodes, and a small work stack.
+class CddWideStoreTest : public Library {
+protected:
+    CddWideStoreTest() : Library(12, 64, 10000, 1) {}
+};
+
+TEST_F(CddWideStoreTest, DroppingManyWideNodesNeverGrowsTheNodeStack)
+{
+    // 60 nodes of 64 pairs: false and true alternating, then the next node.
+    cdd_ref_t below = cdd_true;
+    std::vector<cdd_pair_t> pairs(64);
+    for (uint32_t level = 60; level-- > 0;) {
+        for (uint32_t k = 0; k < 63; ++k) {
+            pairs[k] = cdd_pair_t{k % 2 == 0 ? cdd_false : cdd_true, le(int32_t(k)), 0};
+        }
+        pairs[63] = cdd_pair_t{below, DBM_INFINITY, 0};
+        below = cdd_make_diff_node(level, pairs.data(), 64);
+    }
+    CDD chain(below);
+    ASSERT_EQ(cdd_count_nodes(chain.ref()), 60);
+    size_t stack = cdd_state.nodeStack.size();
+    chain = CDD();
+    EXPECT_EQ(cdd_state.nodeStack.size(), stack);
+    EXPECT_EQ(cdd_diff_manager(64)->dead, 60u);
+    EXPECT_EQ(check_store({}), "");
+}
+
 TEST(CddStoreText, VersionAndDefaultHandlerTexts)
 {
     EXPECT_EQ(cdd_version(), 2);
