@@ -4,6 +4,7 @@
 #include "cdd/refs.h"
 #include "cdd/state.h"
 #include "cdd/store.h"
+#include "cdd/workstack.h"
 
 #include <cstring>
 #include <new>
@@ -104,7 +105,13 @@ cdd_ref_t cdd_make_diff_node(uint32_t level, const cdd_pair_t* pairs, uint32_t n
         cdd_error(CDD_ERROR_WIDTH);
         return 0;
     }
-    return cdd_make_diff_node_grow(level, pairs, n);
+    // The caller's padding may hold anything: the key is hashed and
+    // compared as bytes, so it is copied with the padding cleared.
+    cdd_pair_frame frame;
+    for (uint32_t k = 0; k < n; ++k) {
+        cdd_pair_push(pairs[k].child, pairs[k].bound);
+    }
+    return cdd_make_diff_node_grow(level, frame.pairs(), n);
 }
 
 cdd_ref_t cdd_make_diff_node_grow(uint32_t level, const cdd_pair_t* pairs, uint32_t n)

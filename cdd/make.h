@@ -19,7 +19,7 @@ cdd_ref_t cdd_make_bool_node(uint32_t level, cdd_ref_t low, cdd_ref_t high);
 // The clock-difference node of the n normalised pairs (first child
 // regular, neighbouring children distinct, bounds ascending, the last one
 // DBM_INFINITY); the only child when n is 1. n above the maximum width
-// reports -21 and gives 0 (no node).
+// reports -21 and gives 0 (no node). The pairs' padding is ignored.
 cdd_ref_t cdd_make_diff_node(uint32_t level, const cdd_pair_t* pairs, uint32_t n);
 
 // The same for the library's operations: the maximum width grows to n

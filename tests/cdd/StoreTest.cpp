@@ -61,6 +61,9 @@ TEST_F(CddStoreTest, DiffNodesAreUniqueAndOnePairIsItsChild)
     cdd_ref_t a = cdd_make_diff_node(0, pairs, 2);
     EXPECT_EQ(cdd_make_diff_node(0, pairs, 2), a);
     EXPECT_EQ(cdd_node_width(cdd_node(a)), 2u);
+    // Padding left uninitialised by a caller makes no second node.
+    cdd_pair_t untidy[2] = {{inner ^ 1, le(3), 0xdeadbeef}, {cdd_false, DBM_INFINITY, 7}};
+    EXPECT_EQ(cdd_make_diff_node(0, untidy, 2), a);
     cdd_pair_t single = {inner, DBM_INFINITY, 0};
     EXPECT_EQ(cdd_make_diff_node(0, &single, 1), inner);
     cdd_drop_ref(inner);
