@@ -40,6 +40,9 @@ const char* const elementNames[] = {
 
 constexpr int tagCount = sizeof elementNames / sizeof elementNames[0];
 
+// The path's mark for an element whose name is none of the above.
+constexpr int TAG_UNKNOWN = tagCount;
+
 // The tag of an element name, or -1.
 int lookupElement(const char* name)
 {
@@ -103,6 +106,14 @@ public:
         levels_.emplace_back();
     }
 
+    // An element with a name outside the known ones has been entered; the
+    // walk stops there, so it is always the innermost element.
+    void pushUnknown(const char* name)
+    {
+        unknownName_ = name;
+        push(TAG_UNKNOWN);
+    }
+
     // The element being left.
     int pop()
     {
@@ -135,6 +146,12 @@ public:
                 break;
             int tag = level.back();
             path += "/";
+            if (tag == TAG_UNKNOWN) {
+                // Nothing of this name can have been read before it.
+                path += unknownName_;
+                path += "[1]";
+                break;
+            }
             path += elementNames[tag];
             if (tag == TAG_TEMPLATE || tag == TAG_LOCATION || tag == TAG_TRANSITION || tag == TAG_LABEL
                 || tag == TAG_NAIL) {
@@ -151,6 +168,7 @@ public:
 
 private:
     std::vector<std::vector<int>> levels_;
+    std::string unknownName_;
 };
 
 // An attribute's value, released with xmlFree.
@@ -242,8 +260,15 @@ private:
         // Only a document without a system element runs out of nodes.
         if (status == 0)
             throw StructureFault("%s", "The document ends before its 'system' element");
-        if (getNodeType() == XML_READER_TYPE_ELEMENT)
-            path_.push(getElement());
+        if (getNodeType() == XML_READER_TYPE_ELEMENT) {
+            // The fault about an unknown element names that element.
+            int tag = lookupElement(localName());
+            if (tag < 0) {
+                path_.pushUnknown(localName());
+                throw StructureFault("Unknown element '%s'", localName());
+            }
+            path_.push(tag);
+        }
     }
 
     // Whether the next element is `tag`, without consuming it; an empty one

@@ -228,7 +228,10 @@ TEST(XMLReader, StructuralFaultsAreReported)
     const Case cases[] = {
         {"<template><name>P</name></template>", "The document element must be 'nta', not 'template' @/template[1]"},
         {"<nta><declaration>int x;</declaration><foo/><system>system P;</system></nta>",
-         "Unknown element 'foo' @/nta/declaration"},
+         "Unknown element 'foo' @/nta/foo[1]"},
+        {"<nta><template><location id=\"a\"><bar>x</bar></location></template></nta>",
+         "Unknown element 'bar' @/nta/template[1]/location[1]/bar[1]"},
+        {"<foo/>", "Unknown element 'foo' @/foo[1]"},
         {"<nta><template><location id=\"a\"/><init ref=\"b\"/></template><system/></nta>",
          "Reference to an undeclared location 'b' @/nta/template[1]/init"},
         {"<nta><template><location id=\"a\"/><init ref=\"a\"/><transition><source ref=\"%s%n\"/>"

@@ -168,6 +168,9 @@ std::vector<CheckCase> cases()
          rejected({"error", "/nta/system", "1 8 1 9", "Not a template: i", "."})},
         {"SystemLineWithAParameterisedTemplate", fixtureWith([](ModelDocument& m) { m.system = "system P;"; }),
          rejected({"error", "/nta/system", "1 8 1 9", "Invalid use of parameterised template: P", "."})},
+        {"UnknownElementIsNamedByItsOwnPath",
+         "<nta><declaration>int i;</declaration><foo/><system>system P;</system></nta>",
+         rejected({"error", "/nta/foo[1]", "-1 -1 -1 -1", "Unknown element 'foo'", "."})},
         {"LineBreakInAMessageStaysInItsLine",
          "<nta><template><name>P</name><location id=\"a&#10;b\"/><location id=\"a&#10;b\"/>"
          "<init ref=\"a&#10;b\"/></template><system>system P;</system></nta>",
