@@ -1,5 +1,7 @@
 #include "parser/RangeAnalyser.h"
 
+#include "ExpressionFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -19,22 +21,10 @@ using namespace VEKT;
 
 namespace {
 
-const position_t at{};
-
-expression_t num(int32_t value)
-{
-    return expression_t::makeConstant(at, value);
-}
-
-expression_t id(const symbol_t& symbol)
-{
-    return expression_t::makeIdentifier(at, symbol);
-}
-
-expression_t binary(int32_t k, const expression_t& left, const expression_t& right)
-{
-    return expression_t::makeBinary(at, k, left, right, type_t::intType());
-}
+using expression_fixtures::at;
+using expression_fixtures::binary;
+using expression_fixtures::id;
+using expression_fixtures::num;
 
 expression_t unary(int32_t k, const expression_t& operand)
 {

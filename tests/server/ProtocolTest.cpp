@@ -2,6 +2,7 @@
 // the exact answer lines expected back (greeting included) and the exit
 // status. Later commands add their sessions to the table.
 #include "fixtures/ServerProcess.h"
+#include "fixtures/Lines.h"
 #include "server/FrontEnd.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace std::string_literals;
+using testing_server::joinLines;
 
 const char* const server = VAKORU_SERVER;
 const char* const testServer = VAKORU_TEST_SERVER;
@@ -34,14 +36,6 @@ struct Session {
 void PrintTo(const Session& session, std::ostream* out)
 {
     *out << session.name;
-}
-
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 std::string optionsDocument()

@@ -3,6 +3,7 @@
 // inserted) never crash or hang the server, and every answer keeps the
 // answer format. The seed is fixed, so every run checks the same documents.
 #include "fixtures/ModelDocument.h"
+#include "fixtures/Lines.h"
 #include "fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using testing_server::ModelDocument;
+using testing_server::splitLines;
 
 constexpr int documentCount = 800;
 
@@ -199,15 +201,6 @@ bool readAnswer(const std::vector<std::string>& lines, std::size_t& next, std::s
         return false;
     }
     return true;
-}
-
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
 }
 
 TEST(SyntaxCheckMutations, EveryDamagedDocumentGetsAWellFormedAnswer)

@@ -1,6 +1,7 @@
 // syntaxCheck over the protocol: small model documents and the exact
 // answer for each, through the real server program.
 #include "fixtures/ModelDocument.h"
+#include "fixtures/Lines.h"
 #include "fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 namespace {
 
 using testing_server::ModelDocument;
+using testing_server::joinLines;
+using testing_server::splitLines;
 
 const char* const server = VAKORU_SERVER;
 
@@ -24,23 +27,6 @@ struct CheckCase {
 void PrintTo(const CheckCase& c, std::ostream* out)
 {
     *out << c.name;
-}
-
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
 }
 
 // The document with one part of the fixture changed.
