@@ -26,8 +26,8 @@ public:
 
     explicit ObservableFilter(Observer* observer = nullptr) : observer(observer) {}
 
-    // False without passing the element on when the observer rejects it
-    // (the element stays with the caller then).
+    // False without passing the element on when the observer rejects it;
+    // the filter itself never releases an element.
     bool put(T* element) override
     {
         if (!observer->before(element))
