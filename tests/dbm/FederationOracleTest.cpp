@@ -148,7 +148,7 @@ TEST_P(FederationOracle, Union)
         dbm_fed_t consumed = {dbm_list_copy(a, dim(), &ok, nodes.get()), dim()};
         EXPECT_EQ(dbm_fed_union_list(&consumed, dbm_list_copy(b, dim(), &ok, nodes.get()), nodes.get()), added);
         expect_set(consumed.first, dim(), either, "union_list");
-        // No zone of b that went in is included in another member.
+        // Consuming or copying, the same zones go in.
         EXPECT_EQ(dbm_list_length(consumed.first), dbm_list_length(copied.first));
 
         nodes.free(a);
