@@ -73,7 +73,7 @@ public:
 
     // Appends one word and returns its index.
     int append(int32_t word);
-    // Appends n zero words and returns the index of the first of them
+    // Appends n >= 0 zero words and returns the index of the first of them
     // (the index of the next word when n = 0).
     int reserve(int n);
     // The word at `index` (0 <= index < size()), for patching jump targets;
