@@ -67,6 +67,7 @@ class Program : public base::Object {
 public:
     static constexpr int stackSlots = 1024;
 
+    // An empty program over `variables` (not null).
     explicit Program(base::Handle<VariableTable> variables) : variables_(std::move(variables)) {}
 
     const base::Handle<VariableTable>& getVariableTable() const { return variables_; }
