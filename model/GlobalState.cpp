@@ -116,7 +116,7 @@ int GlobalState::relation(const GlobalState* other) const
 
 bool GlobalState::isUnbounded() const
 {
-    return zone_ && dbm_has_no_upper_bounds(zone_->bounds(), zone_->dimension());
+    return dbm_has_no_upper_bounds(zone_->bounds(), zone_->dimension());
 }
 
 void GlobalState::delay() { dbm_up(zone_->bounds(), zone_->dimension()); }

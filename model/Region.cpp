@@ -161,7 +161,7 @@ int relation(const Region* a, const Region* b)
 bool equals(const Region* a, const Region* b)
 {
     return a->dimensionWord == b->dimensionWord
-        && base_equal_words(a->bounds(), b->bounds(), size_t(a->dimension()) * a->dimension());
+        && std::memcmp(a->bounds(), b->bounds(), size_t(a->dimension()) * a->dimension() * sizeof(dbm_bound_t)) == 0;
 }
 
 uint32_t* pack(const Region* r, bool minimal, bool try16, void* data, base_allocate_words_f allocate,

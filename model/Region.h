@@ -15,8 +15,8 @@
 // zones handed to one function have the same dimension, and clock indices
 // are below D. Text forms take the clock names from ClockInfo.
 
-#include "cdd/CDD.h"
 #include "base/allocator.h"
+#include "cdd/CDD.h"
 #include "dbm/bound.h"
 
 #include <cstdint>
