@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <set>
@@ -264,8 +265,14 @@ TEST_F(StateTest, LocationsAreIdsIntoTheLocationTable)
     GlobalState* s = make(1, 1, 0, 0);
     EXPECT_EQ(s->getLocationId(0), 1u);
     EXPECT_EQ(s->getLocationId(1), 3u);
-    EXPECT_EQ(s->discreteWords()[1], 3u);
     EXPECT_EQ(s->getLocation(0), locations[1]);
+    // The range that stores hash and compare: ids, integer count, values;
+    // no addresses, so its hash is the same in every run.
+    s->getVariables()[0] = 7;
+    s->getVariables()[1] = -2;
+    const std::vector<uint32_t> expected = {1, 3, 2, 7, uint32_t(-2)};
+    ASSERT_EQ(s->discreteWordCount(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s->discreteWords()));
     PublicState* code = s;
     EXPECT_EQ(code->getLocation(1), locations[3]);
     EXPECT_EQ(code->getGlobalState(), s);
