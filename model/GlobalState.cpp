@@ -168,3 +168,5 @@ void GlobalState::write(std::ostream& out, bool minimal) const
         out << integers_->values()[k] << "\n";
     out << ".\n";
 }
+
+void GlobalState::print(std::ostream& out) const { owner_->printState(this, out); }
