@@ -38,6 +38,13 @@ protected:
         return {s->getZone()->bound(1, 0), s->getZone()->bound(2, 0)};
     }
     static dbm_bound_t le(int c) { return dbm_bound_weak(c); }
+    // The bytes of the entry that holds the state alone.
+    size_t bytesOfOne(GlobalState* s)
+    {
+        auto set = dbmSet();
+        set->insert(s, false, nullptr, false);
+        return set->pool().bytesInUse();
+    }
 };
 
 TEST_F(StateSetTest, TheSameStateTwiceIsCoveredTheSecondTime)
@@ -146,9 +153,7 @@ TEST_F(StateSetTest, ALockedDominatedEntryForwardsItsKeyToTheLargerState)
     EXPECT_EQ(set->insert(zoned(1, 9, 9), true, &after, false), KEYED);  // no forward left over
     set->unlock(after);
     // Only the one stored entry is left: the forwarded ones were freed.
-    auto single = dbmSet();
-    single->insert(zoned(1, 9, 9), false, nullptr, false);
-    EXPECT_EQ(set->pool().bytesInUse(), single->pool().bytesInUse());
+    EXPECT_EQ(set->pool().bytesInUse(), bytesOfOne(zoned(1, 9, 9)));
 }
 
 TEST_F(StateSetTest, OnlyTheNewestDominatedEntryForwardsTheOtherIsFreedOnUnlock)
@@ -158,9 +163,10 @@ TEST_F(StateSetTest, OnlyTheNewestDominatedEntryForwardsTheOtherIsFreedOnUnlock)
     Key newer = nullptr;
     ASSERT_EQ(set->insert(zoned(1, 1, 3), true, &older, false), KEYED);
     ASSERT_EQ(set->insert(zoned(1, 3, 1), true, &newer, false), KEYED);
-    const size_t twoEntries = set->pool().bytesInUse();
     // The chain lists the newest entry first, so it is the forward target.
-    EXPECT_EQ(set->insert(zoned(1, 3, 3), true, nullptr, false), NEW);
+    Key none = nullptr;
+    EXPECT_EQ(set->insert(zoned(1, 3, 3), true, &none, false), NEW);
+    EXPECT_EQ(none, nullptr);
     EXPECT_TRUE(set->isStored(newer));
     EXPECT_FALSE(set->isStored(older));
     GlobalState* out = blank();
@@ -168,9 +174,12 @@ TEST_F(StateSetTest, OnlyTheNewestDominatedEntryForwardsTheOtherIsFreedOnUnlock)
     EXPECT_EQ(uppers(out), std::pair(le(3), le(3)));
     EXPECT_EQ(set->size(), 1u);
 
+    // Unlocking frees the entry left out, then the forwarded one.
+    size_t before = set->pool().bytesInUse();
     set->unlock(older);
-    EXPECT_LT(set->pool().bytesInUse(), twoEntries + twoEntries / 2);
+    EXPECT_EQ(before - set->pool().bytesInUse(), bytesOfOne(zoned(1, 1, 3)));
     set->unlock(newer);
+    EXPECT_EQ(set->pool().bytesInUse(), bytesOfOne(zoned(1, 3, 3)));
     EXPECT_EQ(set->size(), 1u);
     set->clear();
     EXPECT_EQ(set->size(), 0u);
@@ -182,7 +191,8 @@ TEST_F(StateSetTest, RemovingThroughAForwardedKeyRemovesTheLiveEntry)
     auto set = dbmSet();
     Key waiting = nullptr;
     ASSERT_EQ(set->insert(zoned(1, 2, 2), true, &waiting, false), KEYED);
-    ASSERT_EQ(set->insert(zoned(1, 5, 5), true, nullptr, false), NEW);
+    Key none = nullptr;
+    ASSERT_EQ(set->insert(zoned(1, 5, 5), true, &none, false), NEW);
     set->remove(waiting);
     EXPECT_FALSE(set->isStored(waiting));
     EXPECT_EQ(set->size(), 0u);
