@@ -1,6 +1,7 @@
 #include "parser/XMLReader.h"
 
 #include "base/FormattedError.h"
+#include "parser/AttributeScanner.h"
 #include "parser/ErrorCollector.h"
 #include "parser/Keywords.h"
 #include "parser/Parser.h"
@@ -630,6 +631,13 @@ int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors
     return 0;
 }
 
+int refuseAttributes(ErrorCollector* errors)
+{
+    errors->setPosition(-1, -1, -1, -1);
+    errors->addError("An element has more than %u attributes", AttributeScanner::maxAttributes);
+    return -1;
+}
+
 } // namespace
 
 int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCollector* errors,
@@ -639,6 +647,9 @@ int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCol
         errors->addError("%s", "The document is too large");
         return -1;
     }
+    AttributeScanner scanner;
+    if (!scanner.feed(document.data(), document.size()))
+        return refuseAttributes(errors);
     xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
                                                  nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET);
     return walk(reader, builder, errors, newSyntax);
@@ -646,6 +657,18 @@ int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCol
 
 int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
 {
+    // A file that cannot be opened is left to libxml2 to report.
+    if (FILE* file = std::fopen(fileName, "rb")) {
+        AttributeScanner scanner;
+        char chunk[16384];
+        bool within = true;
+        size_t size;
+        while (within && (size = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            within = scanner.feed(chunk, size);
+        std::fclose(file);
+        if (!within)
+            return refuseAttributes(errors);
+    }
     xmlTextReaderPtr reader =
         xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET);
     return walk(reader, builder, errors, newSyntax);

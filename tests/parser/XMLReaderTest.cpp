@@ -1,3 +1,4 @@
+#include "parser/AttributeScanner.h"
 #include "parser/ErrorCollector.h"
 #include "parser/Load.h"
 #include "parser/TimedAutomataSystem.h"
@@ -300,6 +301,70 @@ TEST(XMLReader, AHostileDocumentStopsAtTheFirstFatalError)
     EXPECT_EQ(loaded.errors, "");
     EXPECT_LT(diagnostics.size(), 2000u) << diagnostics.substr(0, 2000);
     EXPECT_NE(diagnostics.find("XML: further diagnostics are not shown\n"), std::string::npos);
+}
+
+// `count` attributes a0="=" a1="=" ...
+std::string attributes(int count)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += " a" + std::to_string(k) + (k % 2 == 0 ? "=\"=\"" : "='>'");
+    return text;
+}
+
+TEST(XMLReader, StartTagsWithTooManyAttributesAreRefusedUnparsed)
+{
+    // Only the attributes of a start tag count, not '=' elsewhere.
+    const std::string many = std::string(300, '=');
+    struct Case {
+        std::string document;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"<nta><location" + attributes(256) + "/>", false},
+        {"<nta><location" + attributes(257) + "/>", true},
+        {"<nta xmlns:a=\"x\"" + attributes(256) + ">", true},
+        {"<nta>" + many + "<location a='1'/>", false},
+        {"<nta><!--<x " + many + " -- -> --><?pi <x " + many + " ?><![CDATA[<x " + many + " ]]>]]>", false},
+        {"<!DOCTYPE nta PUBLIC 'a[' \"]>\" [<!-- <x " + many + " ] -->\n<!ENTITY e '<x " + many
+             + "'><?pi ] " + many + "?>]><nta>",
+         false},
+        {"<!DOCTYPE nta [<!ENTITY e 'x'>]><nta><template" + attributes(257) + ">", true},
+        {"<nta><!-- --><template" + attributes(257) + ">", true},
+        {"<nta><!--->= <x " + many + " -->", false},
+    };
+    for (const Case& c : cases) {
+        VEKT::AttributeScanner whole;
+        EXPECT_EQ(whole.feed(c.document.data(), c.document.size()), !c.refused) << c.document;
+        // Fed byte by byte, the scanner gives the same answer.
+        VEKT::AttributeScanner pieces;
+        bool within = true;
+        for (char byte : c.document)
+            within = pieces.feed(&byte, 1);
+        EXPECT_EQ(within, !c.refused) << c.document;
+    }
+
+    Loaded refused = load("<nta><declaration>int x;</declaration><template" + attributes(1000)
+                          + "/><system>system P;</system></nta>");
+    EXPECT_EQ(refused.result, -1);
+    EXPECT_EQ(refused.calls, "");
+    EXPECT_EQ(refused.errors, "An element has more than 256 attributes @");
+    char name[] = "/tmp/vakoru-attributes-XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    FILE* file = fdopen(descriptor, "w");
+    std::fputs(("<nta><system" + attributes(300) + ">system P;</system></nta>").c_str(), file);
+    std::fclose(file);
+    RecordingBuilder builder;
+    VEKT::ErrorCollector fromFile;
+    EXPECT_EQ(VEKT::parseXMLFile(name, &builder, &fromFile, true), -1);
+    std::remove(name);
+    EXPECT_EQ(describe(fromFile), "An element has more than 256 attributes @");
+
+    Loaded accepted =
+        load("<nta><declaration" + attributes(256) + ">int x;</declaration><system>system P;</system></nta>");
+    EXPECT_EQ(accepted.result, 0);
+    EXPECT_EQ(accepted.errors, "");
 }
 
 TEST(XMLReader, InitialLocationAndLocationFlags)
