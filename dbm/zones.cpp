@@ -58,9 +58,22 @@ void dbm_convex_hull(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
 
 namespace {
 
-// Eight entries, one AVX2 vector; two SSE2 vectors on the default variant.
+// Eight entries, one AVX2 vector (two SSE2 vectors on the default variant).
 constexpr uint32_t lanes = 8;
 typedef int32_t lanes_t __attribute__((vector_size(lanes * sizeof(int32_t))));
+// The relation looks at two vectors at a time.
+constexpr uint32_t block = 2 * lanes;
+
+// The block of entries from `entries` as two vectors.
+struct Block {
+    lanes_t first;
+    lanes_t second;
+    explicit Block(const dbm_bound_t* entries)
+    {
+        std::memcpy(&first, entries, sizeof first);
+        std::memcpy(&second, entries + lanes, sizeof second);
+    }
+};
 
 inline bool any_lane(const lanes_t& mask)
 {
@@ -69,24 +82,20 @@ inline bool any_lane(const lanes_t& mask)
     return (words[0] | words[1] | words[2] | words[3]) != 0;
 }
 
-// Whether some of the eight entries from a and from b differ.
-inline bool lanes_differ(const dbm_bound_t* a, const dbm_bound_t* b)
+// Whether some of the block's entries from a and from b differ.
+inline bool block_differs(const dbm_bound_t* a, const dbm_bound_t* b)
 {
-    lanes_t x;
-    lanes_t y;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    return any_lane(x != y);
+    Block x(a);
+    Block y(b);
+    return any_lane((x.first != y.first) | (x.second != y.second));
 }
 
-// Whether some of the eight entries from high is below the one from low.
-inline bool lanes_below(const dbm_bound_t* high, const dbm_bound_t* low)
+// Whether some of the block's entries from high is below the one from low.
+inline bool block_below(const dbm_bound_t* high, const dbm_bound_t* low)
 {
-    lanes_t x;
-    lanes_t y;
-    std::memcpy(&x, high, sizeof x);
-    std::memcpy(&y, low, sizeof y);
-    return any_lane(x < y);
+    Block x(high);
+    Block y(low);
+    return any_lane((x.first < y.first) | (x.second < y.second));
 }
 
 } // namespace
@@ -96,13 +105,13 @@ DBM_VECTORISED int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint
     if (dim < 2) {
         return DBM_EQUAL;
     }
-    // Entries 1 to dim * dim - 2, eight at a time where they can: first
+    // Entries 1 to dim * dim - 2, sixteen at a time where they can: first
     // while they are equal; from the first difference on, until an entry
     // contradicts the direction it gave, which decides at once.
     const uint32_t last = dim * dim - 1;
     uint32_t index = 1;
-    while (last - index >= lanes && !lanes_differ(a + index, b + index)) {
-        index += lanes;
+    while (last - index >= block && !block_differs(a + index, b + index)) {
+        index += block;
     }
     while (index < last && a[index] == b[index]) {
         ++index;
@@ -113,8 +122,8 @@ DBM_VECTORISED int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint
     const bool looser = a[index] > b[index];
     const dbm_bound_t* high = looser ? a : b;
     const dbm_bound_t* low = looser ? b : a;
-    for (++index; last - index >= lanes; index += lanes) {
-        if (lanes_below(high + index, low + index)) {
+    for (++index; last - index >= block; index += block) {
+        if (block_below(high + index, low + index)) {
             return DBM_DIFFERENT;
         }
     }
