@@ -31,7 +31,7 @@ struct ReceivedState {
 //
 // Raises ProtocolError, with the state back in the pool and the rest of
 // the request unread:
-//   "Bad integer value" for a number line that holds no number;
+//   "Bad integer value" for a number line that holds no int;
 //   "Bad control state" for a negative location number;
 //   "State inconsistent with current system" for a location number not
 //     below the process's location count, or a clock index not below the

@@ -16,7 +16,7 @@ class Transition;
 
 // Reads one reference (both lines) and resolves it in `system`. Raises
 // ProtocolError, leaving the rest of the request unread:
-//   "Bad integer value" for a line that holds no number;
+//   "Bad integer value" for a line that holds no int;
 //   "Bad process index" for a negative process index;
 //   "Bad edge number" for an edge number below 1;
 //   "Transition inconsistent with current system" for a process index not
