@@ -72,7 +72,7 @@ protected:
 
 // The state's zone made unconstrained (every clock at least 0), then cut by
 // the constraints, which must leave it non-empty.
-inline GlobalState* withZone(GlobalState* state, std::initializer_list<dbm_constraint_t> constraints)
+inline GlobalState* withZone(GlobalState* state, const std::vector<dbm_constraint_t>& constraints)
 {
     Region* zone = state->getZone();
     dbm_init(zone->bounds(), zone->dimension());
