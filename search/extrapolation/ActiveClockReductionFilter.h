@@ -31,7 +31,7 @@ public:
     // for more clocks than a zone can have.
     void start() override;
     // Frees the inactive clocks of the state's zone and passes it on; the
-    // downstream result.
+    // downstream result. Only after start.
     bool put(GlobalState* state) override;
 
     // Sets the flag of every clock k with max(lower[k], upper[k]) of the

@@ -30,7 +30,8 @@ public:
     // than a zone can have.
     void start() override;
     // Extrapolates the state's zone and passes it on; the downstream
-    // result.
+    // result. Only after start; a zone whose dimension is not the clock
+    // count taken at start is a Bug.
     bool put(GlobalState* state) override;
 
     // The constants of the location with that global id, one per clock.
@@ -45,7 +46,8 @@ private:
 };
 
 // The same with a lower-bound and an upper-bound constant per clock and
-// location, kept apart throughout (dbm_extrapolate_lu_bounds_plus).
+// location, kept apart throughout (dbm_extrapolate_lu_bounds_plus); the
+// same keys, preconditions and failures.
 class LULocalNormalisationFilter : public pipeline::AbstractFilter<GlobalState, GlobalState> {
 public:
     void setProperty(const char* key, void* value) override;

@@ -2,6 +2,7 @@
 #define SEARCH_EXTRAPOLATION_NORMALISATION_INFO_H
 
 #include "dbm/bound.h"
+#include "dbm/extrapolation.h"
 #include "model/ExpressionVisitor.h"
 #include "model/ModelVisitor.h"
 #include "model/TCTLVisitor.h"
@@ -36,8 +37,8 @@ struct LowerUpper {
 // the clock count taken at construction; another one throws Bug.
 class NormalisationInfo : public ModelVisitor, public ExpressionVisitor, public TCTLVisitor {
 public:
-    // The constant of a clock that nothing compares.
-    static constexpr int32_t unused = -1073741823;
+    // The constant of a clock that nothing compares, -1073741823.
+    static constexpr int32_t unused = DBM_UNUSED_CLOCK;
 
     // One entry per clock of ClockInfo (at least one), all unused except
     // the reference clock's 0; no difference constraint. Build it after
