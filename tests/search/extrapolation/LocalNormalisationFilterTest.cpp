@@ -5,6 +5,7 @@
 #include "tests/search/extrapolation/ExtrapolationFixture.h"
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -137,6 +138,72 @@ TEST_F(LocalBoundsTest, StartingAgainRedoesTheTableAndAStartWithoutSystemIsABug)
     LULocalNormalisationFilter aloneLU;
     EXPECT_THROW(alone.start(), Bug);
     EXPECT_THROW(aloneLU.start(), Bug);
+}
+
+// The round of passes over the edge list, repeated until a pass changes
+// nothing, against which the stage's propagation is checked.
+using LUTable = std::vector<std::vector<LowerUpper>>;
+
+LUTable propagateByPasses(const Process& process, LUTable table)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const TransitionHandle& edge : process.getTransitions()) {
+            auto& to = table[size_t(edge->getSource()->getId())];
+            const auto& from = table[size_t(edge->getTarget()->getId())];
+            for (size_t k = 0; k < from.size(); ++k) {
+                if (edge->getResetClocks().count(int(k)))
+                    continue;
+                if (from[k].lower > to[k].lower || from[k].upper > to[k].upper)
+                    changed = true;
+                to[k].lower = std::max(to[k].lower, from[k].lower);
+                to[k].upper = std::max(to[k].upper, from[k].upper);
+            }
+        }
+    }
+    return table;
+}
+
+TEST_F(LocalBoundsTest, PropagationMatchesRepeatedPassesOnRandomGraphs)
+{
+    std::mt19937 random(16);
+    for (int round = 0; round < 20; ++round) {
+        const int locations = 2 + int(random() % 30);
+        model = std::make_unique<HandBuiltModel>(
+            std::vector<ProcessSpec>{{"P", std::vector<std::string>(size_t(locations), "L")}});
+        LUTable table(size_t(locations), std::vector<LowerUpper>(dim, {none, none}));
+        for (auto& row : table)
+            row[0] = {0, 0};
+        const int edges = int(random() % 60);
+        for (int e = 0; e < edges; ++e) {
+            const int from = int(random() % uint32_t(locations));
+            const int to = int(random() % uint32_t(locations));
+            const int clock = 1 + int(random() % 3);
+            const int constant = int(random() % 50);
+            const bool lower = random() % 2;
+            const bool guarded = random() % 3 != 0;
+            TCTLExpressionHandle guard;
+            if (guarded) {
+                guard = lower ? conjunction({term({}, {clock}, -constant, -constant)})
+                              : conjunction({term({clock}, {}, constant, constant)});
+                LowerUpper& entry = table[size_t(from)][size_t(clock)];
+                (lower ? entry.lower : entry.upper) = std::max(lower ? entry.lower : entry.upper, constant);
+            }
+            Transition* edge = model->edge(0, from, to, 0, nullptr, guard);
+            std::set<int> reset;
+            for (int k = 1; k < int(dim); ++k)
+                if (random() % 4 == 0)
+                    reset.insert(k);
+            edge->setResetClocks({}, reset);
+        }
+        model->finish();
+        const auto expected = propagateByPasses(*model->processes[0], table);
+
+        LULocalNormalisationFilter lu;
+        startFilter(lu, NormalisationInfo());
+        for (int l = 0; l < locations; ++l)
+            ASSERT_EQ(lu.getBounds(id(0, l)), expected[size_t(l)]) << "round " << round << " location " << l;
+    }
 }
 
 } // namespace
