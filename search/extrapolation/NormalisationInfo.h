@@ -59,7 +59,14 @@ public:
     // Lets the clock guard, if any, accept this info; the assignment, if
     // any, accepts the expression face, which records nothing.
     void visitTransition(Transition* edge) override;
-    // Records every term (see the .cpp for the rules).
+    // Records every term x_i - x_j < c or <= c, with i any clock of the
+    // term's I set, j any of its J set and c any value of its range [lo,
+    // hi] (cut to ClockConstraint::maxBound in magnitude): with I empty,
+    // lower[j] rises to -min(lo, hi); with J empty, upper[i] to
+    // max(lo, hi); otherwise, when max >= 0, lower[i] and upper[i] rise to
+    // max and (i, j, c) is added for every c, and when min <= 0, lower[j]
+    // and upper[j] rise to -min and the negation (j, i, -c) is added for
+    // every c. A difference bound 0 is thus recorded both ways.
     void visitClockExpr(ClockExpr* expression) override;
 
     bool operator==(const NormalisationInfo& other) const;
