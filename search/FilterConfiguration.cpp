@@ -1,15 +1,17 @@
 #include "search/FilterConfiguration.h"
 
 #include "search/StageRoles.h"
+#include "search/extrapolation/LocalNormalisationFilter.h"
+#include "search/extrapolation/NormalisationFilter.h"
 
 FilterConfiguration::FilterConfiguration()
 {
     // Roles whose stage classes are not part of the build yet are
     // registered without a factory.
-    set(role::NORMALISATION_FILTER, nullptr);
-    set(role::DIFFERENCE_NORMALISATION_FILTER, nullptr);
-    set(role::LOCAL_NORMALISATION_FILTER, nullptr);
-    set(role::LU_LOCAL_NORMALISATION_FILTER, nullptr);
+    set(role::NORMALISATION_FILTER, createNormalisationFilter);
+    set(role::DIFFERENCE_NORMALISATION_FILTER, createNormalisationFilter);
+    set(role::LOCAL_NORMALISATION_FILTER, createLocalNormalisationFilter);
+    set(role::LU_LOCAL_NORMALISATION_FILTER, createLULocalNormalisationFilter);
     set(role::DELAY_FILTER, nullptr);
     set(role::DEALLOCATION_SINK, nullptr);
     set(role::NEW_SUCCESSOR_FILTER, nullptr);
