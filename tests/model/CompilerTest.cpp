@@ -1,19 +1,11 @@
 #include "model/Compiler.h"
 
-#include "FakeState.h"
+#include "CompiledDeclarations.h"
 #include "base/Exceptions.h"
-#include "model/ClockInfo.h"
-#include "model/Expressions.h"
-#include "model/VariableInfo.h"
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
 #include "parser/Statement.h"
-#include "parser/TimedAutomataSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,107 +14,6 @@ namespace {
 using namespace opcode;
 using Code = std::vector<int32_t>;
 using VEKT::type_t;
-
-// A model of global declarations compiled without a System: every global
-// int, bool, array and record becomes function-style storage (values in
-// the variables), clocks are clocks 1, 2, ... and functions are compiled
-// in declaration order.
-class CompiledDeclarations {
-public:
-    explicit CompiledDeclarations(const std::string& declarations)
-    {
-        ClockInfo::clear();
-        ClockInfo::addClock("t(0)");
-        const std::string text = declarations + "\nprocess P() { state A; init A; }\nsystem P;\n";
-        loaded = VEKT::loadKPLBuffer(text.c_str(), &errors, &system, true);
-        for (const VEKT::error_t& error : errors.getErrors())
-            ADD_FAILURE() << error.toString();
-        root = table->addConstant(nullptr, VEKT::symbol_t(), 0);
-        compiler = std::make_unique<Compiler>(program, table, interpreter, root);
-        const VEKT::frame_t& frame = system.getGlobals().frame;
-        int clocks = 0;
-        for (int32_t k = 0; k < frame.getSize(); ++k) {
-            const VEKT::symbol_t symbol = frame[k];
-            const type_t base = symbol.getType().getBase();
-            if (base == type_t::functionType())
-                compiler->compileFunction(*static_cast<VEKT::function_t*>(symbol.getUserData()));
-            else if (base == type_t::clockType())
-                table->addClock(root, symbol, k == 0 ? 0 : ++clocks), ClockInfo::addClock(symbol.getName());
-            else if (base == type_t::intType() || base == type_t::boolType() || base == type_t::arrayType()
-                     || base == type_t::recordType())
-                compiler->declareLocal(root, symbol.getType(), symbol.getName(), symbol);
-            else
-                table->addConstant(root, symbol, 0);
-        }
-    }
-    ~CompiledDeclarations() { ClockInfo::clear(); }
-
-    VEKT::expression_t parse(const std::string& text)
-    {
-        VEKT::ErrorCollector parseErrors;
-        VEKT::expression_t expression = VEKT::parseExpression(text.c_str(), &parseErrors, &system, true);
-        for (const VEKT::error_t& error : parseErrors.getErrors())
-            ADD_FAILURE() << text << ": " << error.toString();
-        return expression;
-    }
-
-    Variable* variable(const std::string& name)
-    {
-        for (int k = 0; k < table->size(); ++k)
-            if ((*table)[k]->getName() == name)
-                return (*table)[k];
-        ADD_FAILURE() << "no variable " << name;
-        return root;
-    }
-    int value(const std::string& name) { return variable(name)->getValue(state); }
-    void set(const std::string& name, int value) { ASSERT_TRUE(variable(name)->setValue(state, value)); }
-
-    // The words of a program from its start up to and including HALT.
-    Code code(const ProgramExpression& expression)
-    {
-        Code words;
-        for (int k = expression.getStart(); k < program->size(); ++k) {
-            words.push_back(*program->at(k));
-            if (words.back() == HALT)
-                break;
-        }
-        return words;
-    }
-
-    // Runs the expressions of `text` separated by "; " in order; the value
-    // of the last.
-    int run(const std::string& text)
-    {
-        int result = 0;
-        for (size_t from = 0; from <= text.size();) {
-            const size_t end = std::min(text.find("; ", from), text.size());
-            result = compiler->buildValueProgram(parse(text.substr(from, end - from)))->evaluate(state);
-            from = end + 2;
-        }
-        return result;
-    }
-    // The message of the evaluation failure of `text`, "" when it succeeds.
-    std::string failure(const std::string& text)
-    {
-        try {
-            run(text);
-        } catch (const CannotEvaluateExpression& failed) {
-            return failed.what();
-        }
-        return "";
-    }
-    int index(const std::string& name) { return variable(name)->getTableIndex(); }
-
-    VEKT::ErrorCollector errors;
-    VEKT::TimedAutomataSystem system;
-    bool loaded = false;
-    base::Handle<VariableTable> table = new VariableTable;
-    base::Handle<Program> program = new Program(table);
-    VEKT::Interpreter interpreter{system.getConstantValuation()};
-    Variable* root = nullptr;
-    std::unique_ptr<Compiler> compiler;
-    FakeState state;
-};
 
 const char declarations[] =
     "clock x, y;\n"
