@@ -4,6 +4,7 @@
 #include "model/PublicState.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {

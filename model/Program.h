@@ -67,13 +67,14 @@ class Program : public base::Object {
 public:
     static constexpr int stackSlots = 1024;
 
+    // An empty program over `variables` (not null).
     explicit Program(base::Handle<VariableTable> variables) : variables_(std::move(variables)) {}
 
     const base::Handle<VariableTable>& getVariableTable() const { return variables_; }
 
     // Appends one word and returns its index.
     int append(int32_t word);
-    // Appends n zero words and returns the index of the first of them
+    // Appends n >= 0 zero words and returns the index of the first of them
     // (the index of the next word when n = 0).
     int reserve(int n);
     // The word at `index` (0 <= index < size()), for patching jump targets;

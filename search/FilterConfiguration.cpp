@@ -1,0 +1,39 @@
+#include "search/FilterConfiguration.h"
+
+#include "search/StageRoles.h"
+
+FilterConfiguration::FilterConfiguration()
+{
+    // Roles whose stage classes are not part of the build yet are
+    // registered without a factory.
+    set(role::NORMALISATION_FILTER, nullptr);
+    set(role::DIFFERENCE_NORMALISATION_FILTER, nullptr);
+    set(role::LOCAL_NORMALISATION_FILTER, nullptr);
+    set(role::LU_LOCAL_NORMALISATION_FILTER, nullptr);
+    set(role::DELAY_FILTER, nullptr);
+    set(role::DEALLOCATION_SINK, nullptr);
+    set(role::NEW_SUCCESSOR_FILTER, nullptr);
+    set(role::RANDOM_TRANSITION_FILTER, nullptr);
+    set(role::NEW_TRANSITION_FILTER, nullptr);
+    set(role::TRACESTORE_FILTER, nullptr);
+    set(role::PROGRESS_FILTER, nullptr);
+}
+
+void FilterConfiguration::set(const char* role, StageFactory factory)
+{
+    factories_.insert_or_assign(role, factory);
+}
+
+void FilterConfiguration::alias(const char* role, const char* existing)
+{
+    auto found = factories_.find(existing);
+    set(role, found != factories_.end() ? found->second : nullptr);
+}
+
+pipeline::Connectable* FilterConfiguration::create(const char* role) const
+{
+    auto found = factories_.find(role);
+    if (found == factories_.end() || !found->second)
+        return nullptr;
+    return found->second();
+}
