@@ -128,12 +128,16 @@ void Compiler::line(const expression_t& expression)
     emit(LINE).emit(expression.getPosition().first_line);
 }
 
-Variable* Compiler::lookup(const expression_t& identifier) const
+Variable* Compiler::lookup(const expression_t& identifier)
 {
     const symbol_t symbol = identifier.getSymbol();
-    Variable* variable = symbol.empty() ? nullptr : scope_->find(symbol);
+    if (symbol.empty())
+        throw Bug("Unknown identifier %s", "");
+    Variable*& variable = found_[{scope_, symbol}];
     if (!variable)
-        throw Bug("Unknown identifier %s", symbol.empty() ? "" : symbol.getName().c_str());
+        variable = scope_->find(symbol);
+    if (!variable)
+        throw Bug("Unknown identifier %s", symbol.getName().c_str());
     return variable;
 }
 

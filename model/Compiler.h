@@ -12,7 +12,9 @@
 #include "parser/expression.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace VEKT {
 class Statement;
@@ -105,7 +107,7 @@ public:
 private:
     void line(const VEKT::expression_t& expression);
     void visit(VEKT::Statement* statement);
-    Variable* lookup(const VEKT::expression_t& identifier) const;
+    Variable* lookup(const VEKT::expression_t& identifier);
     bool compileClockConstraint(const VEKT::expression_t& expression);
     void compileClockGroup(const VEKT::expression_t& i, const VEKT::expression_t& j, bool negated,
                            const VEKT::expression_t& bound, bool strict);
@@ -119,6 +121,9 @@ private:
     base::Handle<VariableTable> variables_;
     VEKT::Interpreter& interpreter_;
     Variable* scope_;
+    // Identifiers already resolved, by scope and symbol: a symbol has one
+    // Variable, so a found one stays right (scopes can be wide).
+    std::map<std::pair<const Variable*, VEKT::symbol_t>, Variable*> found_;
 };
 
 #endif

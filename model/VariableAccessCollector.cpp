@@ -29,10 +29,15 @@ const expression_t* VariableAccessCollector::binding(const expression_t& identif
     return &bound->second;
 }
 
-Variable* VariableAccessCollector::find(const expression_t& identifier) const
+Variable* VariableAccessCollector::find(const expression_t& identifier)
 {
     const VEKT::symbol_t symbol = identifier.getSymbol();
-    return symbol.empty() ? nullptr : scope_->find(symbol);
+    if (symbol.empty())
+        return nullptr;
+    Variable*& variable = found_[symbol];
+    if (!variable)
+        variable = scope_->find(symbol);
+    return variable;
 }
 
 Variable* VariableAccessCollector::resolve(const expression_t& e)

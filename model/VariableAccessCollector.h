@@ -6,6 +6,8 @@
 #include "parser/RangeAnalyser.h"
 #include "parser/expression.h"
 
+#include <map>
+
 // Which Variables a parsed expression may denote, reads or is sure to
 // write, found statically in the variable tree under a scope. Index
 // expressions are bounded by range analysis over the interpreter's
@@ -44,12 +46,14 @@ private:
     // The expression an identifier stands for, or empty when it names a
     // variable of the tree.
     const VEKT::expression_t* binding(const VEKT::expression_t& identifier) const;
-    Variable* find(const VEKT::expression_t& identifier) const;
+    Variable* find(const VEKT::expression_t& identifier);
     void denote(const VEKT::expression_t& expression, VariableSet& variables);
 
     VEKT::Interpreter& interpreter_;
     VEKT::RangeAnalyser ranges_;
     Variable* scope_;
+    // Identifiers already found (a symbol has one Variable).
+    std::map<VEKT::symbol_t, Variable*> found_;
 };
 
 #endif
