@@ -298,6 +298,10 @@ bool Compiler::compile(const expression_t& e)
     case kind::FIELD_ACCESS:
         compileReference(e[0]);
         emit(PUSH).emit(e.getIndex()).emit(ARRAY);
+        // A reference parameter named through its process holds the index
+        // of the variable it stands for.
+        if (!e.getType().empty() && e.getType().hasPrefix(type_t::REFERENCE))
+            emit(LOADVAR);
         return true;
     case kind::INLINE_IF:
         return compileConditional(e);

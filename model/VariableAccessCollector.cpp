@@ -1,5 +1,7 @@
 #include "model/VariableAccessCollector.h"
 
+#include "parser/TimedAutomataSystem.h"
+
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -40,6 +42,21 @@ Variable* VariableAccessCollector::find(const expression_t& identifier)
     return variable;
 }
 
+const expression_t* VariableAccessCollector::argumentOf(const expression_t& field)
+{
+    const type_t type = field.getType();
+    if (type.empty() || !type.hasPrefix(type_t::REFERENCE) || field[0].getKind() != kind::IDENTIFIER)
+        return nullptr;
+    const VEKT::symbol_t process = field[0].getSymbol();
+    if (process.empty() || process.getType().empty() || process.getType().getBase() != type_t::processType())
+        return nullptr;
+    const auto* record = static_cast<const VEKT::process_t*>(process.getUserData());
+    if (!record || !record->templ || field.getIndex() < 0 || field.getIndex() >= record->templ->frame.getSize())
+        return nullptr;
+    const auto argument = record->arguments.find(record->templ->frame[field.getIndex()]);
+    return argument == record->arguments.end() ? nullptr : &argument->second;
+}
+
 Variable* VariableAccessCollector::resolve(const expression_t& e)
 {
     if (e.empty())
@@ -63,6 +80,8 @@ Variable* VariableAccessCollector::resolve(const expression_t& e)
         return array ? array->getChild(index.lower) : nullptr;
     }
     case kind::FIELD_ACCESS: {
+        if (const expression_t* argument = argumentOf(e))
+            return resolve(*argument);
         Variable* record = resolve(e[0]);
         return record ? record->getChild(e.getIndex()) : nullptr;
     }
@@ -108,6 +127,10 @@ void VariableAccessCollector::collectReads(const expression_t& e, VariableSet& v
         return;
     }
     case kind::FIELD_ACCESS: {
+        if (const expression_t* argument = argumentOf(e)) {
+            collectReads(*argument, variables);
+            return;
+        }
         VariableSet records;
         collectReads(e[0], records);
         for (Variable* record : records)

@@ -47,6 +47,9 @@ private:
     // variable of the tree.
     const VEKT::expression_t* binding(const VEKT::expression_t& identifier) const;
     Variable* find(const VEKT::expression_t& identifier);
+    // The argument a reference parameter named through its process (P.r)
+    // is bound to, or null.
+    static const VEKT::expression_t* argumentOf(const VEKT::expression_t& field);
     void denote(const VEKT::expression_t& expression, VariableSet& variables);
 
     VEKT::Interpreter& interpreter_;

@@ -109,6 +109,34 @@ TEST(ModelCorpus, AcceptedModelsCompile)
         EXPECT_TRUE(compilesWhenAccepted(document)) << document;
 }
 
+// A guard of 10^5 terms is refused when it is read (it is nested too
+// deeply); 900 terms compile and run.
+TEST(ModelCorpus, LongGuardsAreRefusedOrCompile)
+{
+    for (int terms : {900, 100000}) {
+        std::string guard = "i";
+        for (int k = 0; k < terms; ++k)
+            guard += " + 1";
+        CompiledModel::clearTables();
+        VEKT::ErrorCollector errors;
+        VEKT::TimedAutomataSystem parsed;
+        const std::string text = "int[0, 9] i;\nprocess P() { state A; init A; trans A -> A { guard " + guard +
+                                 " > 0; }; }\nsystem P;\n";
+        const bool loaded = VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true);
+        EXPECT_EQ(loaded, terms == 900) << terms;
+        if (!loaded)
+            continue;
+        base::Handle<CommonBuilder> builder = new CommonBuilder(&parsed);
+        base::Handle<System> system = builder->build();
+        GlobalState* state = system->getInitialState();
+        EXPECT_TRUE(system->getProcess(0)->getTransitions()[0]->evaluateDataGuard(*state));
+        state->release();
+        system = nullptr;
+        builder = nullptr;
+        CompiledModel::clearTables();
+    }
+}
+
 // Damage inside the model texts: characters deleted, repeated or swapped,
 // so that many variants are still models the upload accepts.
 TEST(ModelCorpus, AcceptedVariantsCompile)

@@ -189,3 +189,26 @@ TEST(PropertyCompilation, GuardsAndInvariantsOfTheModel)
 }
 
 } // namespace
+
+namespace {
+
+// A reference parameter of a process, named in a property through the
+// process, stands for the variable it is bound to.
+TEST(PropertyCompilation, ReferenceParametersThroughTheirProcess)
+{
+    CompiledModel compiled("clock x, y; int[0, 9] g;\n"
+                           "process T(int &r, clock &c) { state A; init A; }\n"
+                           "P := T(g, y);\nsystem P;\n");
+    ASSERT_TRUE(compiled.system);
+    GlobalState& state = compiled.initial();
+    state.getVariables()[0] = 4;
+    TCTLExpressionHandle data = compiled.builder->compileProperty(compiled.parse("P.r == 4"));
+    EXPECT_TRUE(data->evaluate(state));
+    TCTLExpressionHandle clock = compiled.builder->compileProperty(compiled.parse("P.c < 3"));
+    EXPECT_EQ(termsOf(*clock, state), (std::vector<Term>{{false, true, 3, true, {2}, {}, 3, 3}}));
+    auto* term = dynamic_cast<ClockExpr*>(clock.get());
+    ASSERT_TRUE(term);
+    EXPECT_EQ(term->getTerms()[0].getI()->evaluate(state), 2);
+}
+
+} // namespace
