@@ -65,7 +65,8 @@ public:
     bool hasNonZeroClockReset() const;
 
     // A property (a state formula of the constraint class) as a
-    // TCTLExpression over the compiled model. Precondition: build has run.
+    // TCTLExpression over the compiled model; its code is appended to the
+    // model's Program. Before build: Bug.
     TCTLExpressionHandle compileProperty(const VEKT::expression_t& expression);
 
     // Data predicates become adaptors over compiled code; comparisons with

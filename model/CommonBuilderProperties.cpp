@@ -118,6 +118,8 @@ void CommonBuilder::setDeadlockFactory(DeadlockFactory factory) { deadlockFactor
 
 TCTLExpressionHandle CommonBuilder::compileProperty(const expression_t& expression)
 {
+    if (!program_)
+        throw Bug("Property compiled before the model");
     VEKT::Interpreter interpreter(parsed_->getConstantValuation());
     Compiler compiler(program_, variables_, interpreter, root_);
     return buildTCTLExpression(root_, interpreter, compiler, expression);

@@ -131,7 +131,8 @@ TEST(PropertyCompilation, DataPredicatesAndCombinations)
         }
     }
     // A constant literal shares the cached Constant.
-    auto* literal = dynamic_cast<TCTLExpressionAdaptor*>(compiled.builder->compileProperty(compiled.parse("1")).get());
+    TCTLExpressionHandle one = compiled.builder->compileProperty(compiled.parse("1"));
+    auto* literal = dynamic_cast<TCTLExpressionAdaptor*>(one.get());
     ASSERT_TRUE(literal);
     EXPECT_EQ(literal->getExpression(), getConstant(1).get());
 }
