@@ -4,7 +4,9 @@
 
 #include "base/hash.h"
 #include "dbm/dbm.h"
+#include "model/ChannelInfo.h"
 #include "model/ClockInfo.h"
+#include "model/CommonBuilder.h"
 #include "model/ControlState.h"
 #include "model/GlobalState.h"
 #include "model/Program.h"
@@ -14,10 +16,14 @@
 #include "model/System.h"
 #include "model/VariableInfo.h"
 #include "model/VariableTable.h"
+#include "parser/ErrorCollector.h"
+#include "parser/Load.h"
+#include "parser/TimedAutomataSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <string>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +247,78 @@ void program_call_run(benchmark::State& run)
     for (auto _ : run)
         benchmark::DoNotOptimize(update.evaluate(model.state));
 }
+
+// ---- Model compilation ----
+
+// A network of `processes` instances of one template with `locations`
+// locations in a chain closed by a back edge; every edge has a clock guard,
+// a data guard, a synchronisation and an update, every location an
+// invariant, and the template has locals and a function.
+std::string generatedModel(int processes, int locations)
+{
+    std::string text = "clock x; int[0, 100] g; chan c[4];\n"
+                       "int bump(int v) { return (v + 1) % 100; }\n"
+                       "process T(const int id) {\n  clock y;\n  int[0, 9] i;\n  int a[4];\n"
+                       "  int step(int k) { a[k % 4] = k % 10; return k % 10; }\n  state ";
+    for (int l = 0; l < locations; ++l) {
+        text.append(l ? ", L" : "L").append(std::to_string(l));
+        text.append(" { y <= ").append(std::to_string(l + 10)).append(" }");
+    }
+    text.append(";\n  init L0;\n  trans ");
+    for (int l = 0; l < locations; ++l) {
+        text.append(l ? ",\n    L" : "L").append(std::to_string(l));
+        text.append(" -> L").append(std::to_string((l + 1) % locations));
+        text.append(" { guard y > ").append(std::to_string(l % 7)).append(" && i < 9; sync c[");
+        text.append(std::to_string(l % 4)).append(l % 2 ? "]?" : "]!");
+        text.append("; assign y = 0, i = step(i + id), g = bump(g); }");
+    }
+    text.append(";\n}\n");
+    std::string system = "system ";
+    for (int p = 0; p < processes; ++p) {
+        text.append("P").append(std::to_string(p)).append(" := T(").append(std::to_string(p)).append(");\n");
+        system.append(p ? ", P" : "P").append(std::to_string(p));
+    }
+    return text + system + ";\n";
+}
+
+void clearModelTables()
+{
+    ClockInfo::clear();
+    ChannelInfo::clear();
+    VariableInfo::integers().clear();
+    VariableInfo::metas().clear();
+}
+
+// CommonBuilder::build of a loaded model; items are locations.
+void model_compile(benchmark::State& run)
+{
+    const int processes = int(run.range(0));
+    const int locations = int(run.range(1));
+    const std::string text = generatedModel(processes, locations);
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem parsed;
+    if (!VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true)) {
+        run.SkipWithError("the generated model does not load");
+        return;
+    }
+    for (auto _ : run) {
+        clearModelTables();
+        base::Handle<CommonBuilder> builder = new CommonBuilder(&parsed);
+        base::Handle<System> system = builder->build();
+        benchmark::DoNotOptimize(system.get());
+    }
+    clearModelTables();
+    run.SetItemsProcessed(run.iterations() * processes * locations);
+}
+BENCHMARK(model_compile)
+    ->ArgNames({"processes", "locations"})
+    ->Args({10, 10})
+    ->Args({10, 100})
+    ->Args({100, 100})
+    ->Args({10, 1000})
+    ->Args({60, 1000})
+    ->Args({10, 4000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -97,6 +97,21 @@ void collectBoundTerms(const expression_t& term, std::vector<expression_t>& term
     }
 }
 
+// Adds the constant terms of one side of a clock comparison to `bound`,
+// each with `sign` (flipped for the second operand of a difference).
+// Precondition: every integer term evaluates.
+void addBoundTerms(Interpreter& interpreter, const expression_t& term, int64_t sign, int64_t& bound)
+{
+    if (term.empty())
+        return;
+    if (isInteger(term)) {
+        bound += sign * tryEvaluate(interpreter, term).value_or(0);
+    } else if (term.getKind() == kind::ADD || term.getKind() == kind::SUBTRACT) {
+        addBoundTerms(interpreter, term[0], sign, bound);
+        addBoundTerms(interpreter, term[1], term.getKind() == kind::ADD ? sign : -sign, bound);
+    }
+}
+
 bool containsCall(const expression_t& expression)
 {
     if (expression.empty())
@@ -647,14 +662,64 @@ void TypeChecker::checkClockBound(const expression_t& comparison)
     std::vector<expression_t> terms;
     collectBoundTerms(comparison[0], terms);
     collectBoundTerms(comparison[1], terms);
+    bool constant = !terms.empty();
     for (const expression_t& term : terms) {
-        if (dependsOnTemplateParameter(term))
+        if (dependsOnTemplateParameter(term)) {
+            constant = false;
             continue;
+        }
         try {
             ranges_.getRange(term);
         } catch (const UndefinedRangeException&) {
             addError(term, "Clock bound must have a known range");
+            constant = false;
+            continue;
         }
+        constant = constant && tryEvaluate(constants_, term).has_value();
+    }
+    if (!constant)
+        return;
+    // The bound as the zone holds it: terms on the left move to the right.
+    int64_t bound = 0;
+    addBoundTerms(constants_, comparison[0], -1, bound);
+    addBoundTerms(constants_, comparison[1], 1, bound);
+    if (bound <= -maxClockBound || bound >= maxClockBound)
+        addError(terms.size() == 1 ? terms[0] : comparison,
+                 "Clock bound out of range (its magnitude must be below 1073741823)");
+}
+
+int64_t TypeChecker::countClocks(Interpreter& interpreter, const type_t& type)
+{
+    const type_t base = baseOf(type);
+    if (base == type_t::clockType())
+        return 1;
+    if (base == type_t::arrayType()) {
+        const int64_t element = countClocks(interpreter, type.getSub());
+        if (element == 0)
+            return 0;
+        const std::optional<int32_t> size = tryEvaluate(interpreter, type.getArrayLength());
+        return size && *size > 0 ? std::min(int64_t(*size) * element, maxZoneDimension + 1) : 0;
+    }
+    // Records cannot hold clocks.
+    return 0;
+}
+
+void TypeChecker::leaveSystem(TimedAutomataSystem* system)
+{
+    int64_t clocks = 0;
+    for (const variable_t& variable : system->getGlobals().variables)
+        clocks += countClocks(constants_, variable.symbol.getType());
+    for (const process_t& process : system->getProcesses()) {
+        if (clocks > maxZoneDimension || process.templ == nullptr)
+            break;
+        Interpreter interpreter(system->getConstantValuation());
+        interpreter.addValuation(process.arguments);
+        for (const variable_t& variable : process.templ->variables)
+            clocks += countClocks(interpreter, variable.symbol.getType());
+    }
+    if (clocks > maxZoneDimension) {
+        clearContext();
+        addError(expression_t(), "Too many clocks: a zone holds at most 255, the reference clock included");
     }
 }
 

@@ -45,10 +45,19 @@ bool isConstraint(const expression_t& expression);
 // bounds that cannot be evaluated unless they depend on a template
 // parameter (and then each instance's arguments must make them evaluate),
 // arguments for constant parameters without a value, initialisers that can
-// never be evaluated, variables too large to be represented, clock constraints whose bound has no computable
-// range, and statements compilation does not support.
+// never be evaluated, variables too large to be represented, clock
+// constraints whose bound has no computable range or is a constant a zone
+// cannot hold (magnitude of at least maxClockBound), more clocks than a
+// zone holds (maxZoneDimension, the reference clock "t(0)" included), and
+// statements compilation does not support.
 class TypeChecker : public ContextVisitor, public StatementVisitor {
 public:
+    // Constant clock bounds must lie strictly between -maxClockBound and
+    // maxClockBound.
+    static constexpr int64_t maxClockBound = 1073741823;
+    // The largest zone dimension: clocks with the reference clock.
+    static constexpr int64_t maxZoneDimension = 255;
+
     // Collects the persistent variables and checks the system's before-
     // and after-update expressions (reported with the empty path). Both
     // pointers must outlive the checker; `errors` may be null.
@@ -61,6 +70,8 @@ public:
     void visitTransition(transition_t& transition) override;
     void visitInstance(instance_t& instance) override;
     void visitFunction(function_t& function) override;
+    // Counts the clocks of the global declarations and of every process.
+    void leaveSystem(TimedAutomataSystem* system) override;
 
     // A state formula or a leads-to property: side effect free and of the
     // constraint class. Reported with the empty path.
@@ -142,6 +153,10 @@ private:
     bool isComputable(Interpreter& interpreter, const expression_t& argument);
     void checkBlockDeclarations(BlockStatement* block);
     void checkClockBound(const expression_t& comparison);
+    // The number of clocks a variable of the type holds (a clock or an
+    // array of them), sizes evaluated with `interpreter` (0 where a size
+    // does not evaluate), at most maxZoneDimension + 1.
+    static int64_t countClocks(Interpreter& interpreter, const type_t& type);
     // The integer terms of the clock constraints in a typed invariant or
     // guard that depend on a template parameter.
     void collectParameterisedBounds(const expression_t& expression,

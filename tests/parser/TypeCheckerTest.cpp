@@ -391,6 +391,61 @@ TEST(TypeCheckerEdges, GuardsSynchronisationsAndUpdates)
     EXPECT_EQ(pure.errors.getWarnings()[1].xpath, "/nta/template[1]/transition[2]/label[@kind=\"assignment\"]");
 }
 
+// A zone holds bounds of magnitude below 1073741823; constant bounds
+// beyond are refused where they are written.
+TEST(TypeCheckerEdges, ConstantClockBoundsAZoneCannotHold)
+{
+    const char* const outOfRange = "Clock bound out of range (its magnitude must be below 1073741823)";
+    const ModelCase cases[] = {
+        {"a -> b { guard x <= 1073741822; }", {}},
+        {"a -> b { guard x <= 1073741823; }", {{outOfRange, "1073741823"}}},
+        {"a -> b { guard x > 2000000000; }", {{outOfRange, "2000000000"}}},
+        {"a -> b { guard x - 1073741822 > 1; }", {{outOfRange, "x - 1073741822 > 1"}}},
+        {"a -> b { guard x + 1000000000 < 2000000000; }", {}},
+        {"a -> b { guard x < -1073741823 + i; }", {}}, // computed: checked when it is evaluated
+    };
+    for (const ModelCase& test : cases)
+        expectFindings({templateModel(test.model).c_str(), test.errors});
+
+    CheckedModel invariant("clock x;\nprocess P() {\nstate a { x <= 1200000000 };\ninit a;\n}\nsystem P;");
+    ASSERT_TRUE(invariant.parsed);
+    EXPECT_EQ(invariant.errorList(), (std::vector<Finding>{{outOfRange, "1200000000"}}));
+}
+
+// The reference clock and the model's clocks make the zone dimension,
+// which is at most 255: counted over the globals and every process.
+TEST(TypeCheckerStructure, AtMost255ClocksWithTheReferenceClock)
+{
+    const std::string tooMany = "Too many clocks: a zone holds at most 255, the reference clock included";
+    struct Case {
+        std::string model;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {withProcess("clock x[254];"), false},
+        {withProcess("clock x[255];"), true},
+        {withProcess("clock x[100], y[100], z[55];"), true},
+        {"clock x[200];\nprocess P() { clock y[55]; state s; init s; }\nsystem P;", true},
+        {"clock x[200];\nprocess P() { clock y[54]; state s; init s; }\nsystem P;", false},
+        {"clock x[200];\nprocess P() { clock y[28]; state s; init s; }\nQ := P();\nsystem P, Q;", true},
+        {"clock x[200];\nprocess P(const int n) { clock y[n]; state s; init s; }\n"
+         "Q := P(54);\nsystem Q;",
+         false},
+        {"clock x[200];\nprocess P(const int n) { clock y[n]; state s; init s; }\n"
+         "Q := P(55);\nsystem Q;",
+         true},
+    };
+    for (const Case& test : cases) {
+        CheckedModel checked(test.model);
+        ASSERT_TRUE(checked.parsed) << test.model;
+        std::vector<std::string> messages;
+        for (const VEKT::error_t& record : checked.errors.getErrors())
+            messages.push_back(record.message);
+        EXPECT_EQ(messages, test.refused ? std::vector<std::string>{tooMany} : std::vector<std::string>{})
+            << test.model;
+    }
+}
+
 TEST(TypeCheckerPaths, EveryMessageNamesItsElement)
 {
     CheckedModel checked("clock x; int i; chan c; int[3, 1] g;\n"
