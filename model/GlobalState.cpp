@@ -28,7 +28,11 @@ bool GlobalState::constrain(const dbm_constraint_t* list, int n)
     if (n == 1)
         return dbm_constrain_one(zone_->bounds(), zone_->dimension(), uint32_t(list[0].i), uint32_t(list[0].j),
                                  list[0].raw);
-    return dbm_constrain_list(zone_->bounds(), zone_->dimension(), list, size_t(n));
+    if (dbm_constrain_list(zone_->bounds(), zone_->dimension(), list, size_t(n)))
+        return true;
+    // The list may stop before the closure marks the emptiness.
+    zone_->bounds()[0] = DBM_ZERO_STRICT;
+    return false;
 }
 
 void GlobalState::resetClock(int clock, int value)
@@ -168,3 +172,5 @@ void GlobalState::write(std::ostream& out, bool minimal) const
         out << integers_->values()[k] << "\n";
     out << ".\n";
 }
+
+void GlobalState::print(std::ostream& out) const { owner_->printState(this, out); }

@@ -143,6 +143,8 @@ public:
     // on), otherwise every finite bound outside the time clock's row and
     // column.
     void write(std::ostream& out, bool minimal) const;
+    // The form for people: the owner's System::printState.
+    void print(std::ostream& out) const;
 
 private:
     friend class System;

@@ -1,0 +1,14 @@
+#include "model/IncrementMeta.h"
+
+#include "model/GlobalState.h"
+
+#include <cstdint>
+
+void IncrementMeta::accept(ExpressionVisitor&) {}
+
+int IncrementMeta::evaluate(PublicState& state)
+{
+    int& value = state.getGlobalState()->getMetaVariables()[index_];
+    value = int(uint32_t(value) + 1);
+    return 0;
+}
