@@ -1,0 +1,82 @@
+#include "search/trace/MemoryTraceStore.h"
+
+#include "base/Exceptions.h"
+
+#include <climits>
+
+int MemoryTraceStore::store(const Transition* const* step, int parent)
+{
+    size_t words = 1;
+    if (step) {
+        for (const Transition* const* edge = step; *edge; ++edge)
+            ++words;
+        ++words;
+    }
+    if (words_.size() > size_t(INT_MAX) - words)
+        throw RuntimeError("The trace store is full");
+    int id = int(words_.size());
+    words_.push_back(uintptr_t(uint32_t(parent)) | (step ? hasStep : 0));
+    if (step) {
+        for (const Transition* const* edge = step; *edge; ++edge)
+            words_.push_back(reinterpret_cast<uintptr_t>(*edge));
+        words_.push_back(0);
+    }
+    return id;
+}
+
+void MemoryTraceStore::copyStep(int id, std::vector<const Transition*>& out) const
+{
+    out.clear();
+    if (words_[size_t(id)] & hasStep)
+        for (size_t word = size_t(id) + 1; words_[word] != 0; ++word)
+            out.push_back(reinterpret_cast<const Transition*>(words_[word]));
+    out.push_back(nullptr);
+}
+
+void MemoryTraceStore::checkParent(int id) const
+{
+    // Records only point back, so a walk up always ends.
+    int parent = getParent(id);
+    if (parent < 0 || parent >= id)
+        throw Bug("Trace record %d has no record %d before it", id, parent);
+}
+
+TraceHandle MemoryTraceStore::createTrace(int to)
+{
+    if (to < 0 || size_t(to) >= words_.size())
+        return new NullTrace;
+    MTSTrace* trace = new MTSTrace(this);
+    TraceHandle handle(trace);
+    for (int id = to; getParent(id) != -1; id = getParent(id)) {
+        checkParent(id);
+        trace->prepend(id);
+    }
+    trace->first();
+    return handle;
+}
+
+TraceHandle MemoryTraceStore::createTrace(int from, int to)
+{
+    if (from == to || to < 0 || from < 0 || size_t(to) >= words_.size() || size_t(from) >= words_.size())
+        return new NullTrace;
+    MTSTrace* trace = new MTSTrace(this);
+    TraceHandle handle(trace);
+    for (int id = to; id != from; id = getParent(id)) {
+        if (getParent(id) == -1)
+            throw Bug("Invalid arguments in call to MemoryTraceStore::createTrace");
+        checkParent(id);
+        trace->prepend(id);
+    }
+    trace->first();
+    return handle;
+}
+
+const Transition* const* MTSTrace::current()
+{
+    if (position_ >= ids_.size()) {
+        step_.assign(1, nullptr);
+        return step_.data();
+    }
+    store_->copyStep(ids_[position_], step_);
+    return step_.data();
+}
