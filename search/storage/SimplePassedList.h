@@ -1,0 +1,33 @@
+#ifndef SEARCH_STORAGE_SIMPLE_PASSED_LIST_H
+#define SEARCH_STORAGE_SIMPLE_PASSED_LIST_H
+
+#include "search/storage/PassedList.h"
+#include "search/storage/StateSet.h"
+
+#include <memory>
+
+// A passed list over a state set, which it owns: a state is new when the
+// set does not cover it. start, finish, setProperty and clear go to the
+// set.
+template <class K>
+class SimplePassedList : public PassedList {
+public:
+    explicit SimplePassedList(StateSet<K>* set) : set_(set) {}
+
+    void start() override { set_->start(); }
+    void finish() override { set_->finish(); }
+    void setProperty(const char* key, void* value) override { set_->setProperty(key, value); }
+    void clear() override { set_->clear(); }
+    bool put(GlobalState* state) override
+    {
+        K unused{};
+        return (set_->insert(state, false, &unused, false) & StateSet<K>::NEW) != 0;
+    }
+
+    StateSet<K>& set() { return *set_; }
+
+private:
+    std::unique_ptr<StateSet<K>> set_;
+};
+
+#endif
