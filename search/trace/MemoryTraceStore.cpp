@@ -6,22 +6,23 @@
 
 int MemoryTraceStore::store(const Transition* const* step, int parent)
 {
-    size_t words = 1;
-    if (step) {
-        for (const Transition* const* edge = step; *edge; ++edge)
-            ++words;
-        ++words;
-    }
-    if (words_.size() > size_t(INT_MAX) - words)
+    size_t edges = 0;
+    if (step)
+        while (step[edges])
+            ++edges;
+    size_t words = step ? edges + 2 : 1;
+    size_t at = words_.size();
+    if (at > size_t(INT_MAX) - words)
         throw RuntimeError("The trace store is full");
-    int id = int(words_.size());
-    words_.push_back(uintptr_t(uint32_t(parent)) | (step ? hasStep : 0));
+    words_.resize(at + words);
+    uintptr_t* out = words_.data() + at;
+    *out++ = uintptr_t(uint32_t(parent)) | (step ? hasStep : 0);
     if (step) {
-        for (const Transition* const* edge = step; *edge; ++edge)
-            words_.push_back(reinterpret_cast<uintptr_t>(*edge));
-        words_.push_back(0);
+        for (size_t k = 0; k < edges; ++k)
+            *out++ = reinterpret_cast<uintptr_t>(step[k]);
+        *out = 0;
     }
-    return id;
+    return int(at);
 }
 
 void MemoryTraceStore::copyStep(int id, std::vector<const Transition*>& out) const
