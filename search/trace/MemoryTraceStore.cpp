@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 
+#include <algorithm>
 #include <climits>
 
 int MemoryTraceStore::store(const Transition* const* step, int parent)
@@ -11,11 +12,18 @@ int MemoryTraceStore::store(const Transition* const* step, int parent)
         while (step[edges])
             ++edges;
     size_t words = step ? edges + 2 : 1;
-    size_t at = words_.size();
+    size_t at = size_;
     if (at > size_t(INT_MAX) - words)
         throw RuntimeError("The trace store is full");
-    words_.resize(at + words);
-    uintptr_t* out = words_.data() + at;
+    if (at + words > capacity_) {
+        size_t capacity = std::max(2 * capacity_, std::max(at + words, size_t(1024)));
+        std::unique_ptr<uintptr_t[]> grown(new uintptr_t[capacity]);
+        std::copy(words_.get(), words_.get() + at, grown.get());
+        words_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    size_ = at + words;
+    uintptr_t* out = words_.get() + at;
     *out++ = uintptr_t(uint32_t(parent)) | (step ? hasStep : 0);
     if (step) {
         for (size_t k = 0; k < edges; ++k)
@@ -44,7 +52,7 @@ void MemoryTraceStore::checkParent(int id) const
 
 TraceHandle MemoryTraceStore::createTrace(int to)
 {
-    if (to < 0 || size_t(to) >= words_.size())
+    if (to < 0 || size_t(to) >= size_)
         return new NullTrace;
     MTSTrace* trace = new MTSTrace(this);
     TraceHandle handle(trace);
@@ -58,7 +66,7 @@ TraceHandle MemoryTraceStore::createTrace(int to)
 
 TraceHandle MemoryTraceStore::createTrace(int from, int to)
 {
-    if (from == to || to < 0 || from < 0 || size_t(to) >= words_.size() || size_t(from) >= words_.size())
+    if (from == to || to < 0 || from < 0 || size_t(to) >= size_ || size_t(from) >= size_)
         return new NullTrace;
     MTSTrace* trace = new MTSTrace(this);
     TraceHandle handle(trace);

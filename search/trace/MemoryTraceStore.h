@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     TraceHandle createTrace(int from, int to) override;
 
     // The number of words in the array.
-    size_t size() const { return words_.size(); }
+    size_t size() const { return size_; }
     // The parent of the record with trace id `id` (an id of this store).
     int getParent(int id) const { return int(int32_t(uint32_t(words_[size_t(id)]))); }
     // Replaces `out` by the step of the record `id` (an id of this store)
@@ -46,7 +47,11 @@ private:
     // Throws Bug unless the parent of `id` is an earlier record.
     void checkParent(int id) const;
 
-    std::vector<uintptr_t> words_;
+    // The array: size_ words in use of capacity_; grown by doubling without
+    // initialising the new room.
+    std::unique_ptr<uintptr_t[]> words_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // A trace over the records of a memory store, which it keeps alive: the
