@@ -118,6 +118,44 @@ void relation(benchmark::State& state)
     }
 }
 
+// A typical zone with every clock bounded from above by 60.
+std::vector<dbm_bound_t> bounded_zone(uint32_t dim, unsigned seed)
+{
+    std::vector<dbm_bound_t> zone = typical_zone(dim, seed);
+    for (uint32_t k = 1; k < dim; ++k) {
+        dbm_constrain_one(zone.data(), dim, k, 0, dbm_bound_weak(60));
+    }
+    return zone;
+}
+
+// A zone against its future, which includes it: every entry is compared,
+// the first difference being the upper bound of clock 1 (index dim).
+void relation_included(benchmark::State& state)
+{
+    uint32_t dim = uint32_t(state.range(0));
+    std::vector<dbm_bound_t> a = bounded_zone(dim, 5);
+    std::vector<dbm_bound_t> b = a;
+    dbm_up(b.data(), dim);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dbm_relation(a.data(), b.data(), dim));
+    }
+}
+
+// Two zones that neither includes: b is a's future with a higher lower
+// bound on its middle clock, so a is looser in row 0 and the answer is
+// known at the first upper bound (index dim).
+void relation_different(benchmark::State& state)
+{
+    uint32_t dim = uint32_t(state.range(0));
+    std::vector<dbm_bound_t> a = bounded_zone(dim, 5);
+    std::vector<dbm_bound_t> b = a;
+    dbm_up(b.data(), dim);
+    dbm_constrain_one(b.data(), dim, 0, dim / 2, a[dim / 2] - 2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dbm_relation(a.data(), b.data(), dim));
+    }
+}
+
 // One reused block, as a pool allocator would hand out.
 struct ReusedBlock {
     std::vector<uint32_t> words = std::vector<uint32_t>(1 << 16);
@@ -189,6 +227,8 @@ BENCHMARK(constrain_one)->Apply(dimensions);
 BENCHMARK(up)->Apply(dimensions);
 BENCHMARK(reset_clock)->Apply(dimensions);
 BENCHMARK(relation)->Apply(dimensions);
+BENCHMARK(relation_included)->Apply(dimensions);
+BENCHMARK(relation_different)->Apply(dimensions);
 BENCHMARK(write_encoded_minimal)->Apply(dimensions);
 BENCHMARK(write_encoded_full)->Apply(dimensions);
 BENCHMARK(read_encoded_minimal)->Apply(dimensions);

@@ -2,6 +2,8 @@
 #include "dbm/touched.h"
 #include "dbm/vectorised.h"
 
+#include <cstring>
+
 bool dbm_intersect(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
 {
     if (dim <= 1) {
@@ -54,30 +56,81 @@ void dbm_convex_hull(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
     }
 }
 
+namespace {
+
+// Eight entries, one AVX2 vector (two SSE2 vectors on the default variant).
+constexpr uint32_t lanes = 8;
+typedef int32_t lanes_t __attribute__((vector_size(lanes * sizeof(int32_t))));
+// The relation looks at two vectors at a time.
+constexpr uint32_t block = 2 * lanes;
+
+// The block of entries from `entries` as two vectors.
+struct Block {
+    lanes_t first;
+    lanes_t second;
+    explicit Block(const dbm_bound_t* entries)
+    {
+        std::memcpy(&first, entries, sizeof first);
+        std::memcpy(&second, entries + lanes, sizeof second);
+    }
+};
+
+inline bool any_lane(const lanes_t& mask)
+{
+    uint64_t words[lanes / 2];
+    std::memcpy(words, &mask, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
+// Whether some of the block's entries from a and from b differ.
+inline bool block_differs(const dbm_bound_t* a, const dbm_bound_t* b)
+{
+    Block x(a);
+    Block y(b);
+    return any_lane((x.first != y.first) | (x.second != y.second));
+}
+
+// Whether some of the block's entries from high is below the one from low.
+inline bool block_below(const dbm_bound_t* high, const dbm_bound_t* low)
+{
+    Block x(high);
+    Block y(low);
+    return any_lane((x.first < y.first) | (x.second < y.second));
+}
+
+} // namespace
+
 DBM_VECTORISED int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint32_t dim)
 {
     if (dim < 2) {
         return DBM_EQUAL;
     }
-    // Entries 1 to dim * dim - 2, in blocks that vectorise; stop after the
-    // block where a was found both looser and tighter than b.
-    constexpr uint32_t block = 64;
-    uint32_t last = dim * dim - 1;
-    bool looser = false;
-    bool tighter = false;
-    for (uint32_t start = 1; start < last && !(looser && tighter); start += block) {
-        uint32_t end = last - start < block ? last : start + block;
-        int any_looser = 0;
-        int any_tighter = 0;
-        for (uint32_t index = start; index < end; ++index) {
-            any_looser |= a[index] > b[index];
-            any_tighter |= a[index] < b[index];
+    // Entries 1 to dim * dim - 2, sixteen at a time where they can: first
+    // while they are equal; from the first difference on, until an entry
+    // contradicts the direction it gave, which decides at once.
+    const uint32_t last = dim * dim - 1;
+    uint32_t index = 1;
+    while (last - index >= block && !block_differs(a + index, b + index)) {
+        index += block;
+    }
+    while (index < last && a[index] == b[index]) {
+        ++index;
+    }
+    if (index == last) {
+        return DBM_EQUAL;
+    }
+    const bool looser = a[index] > b[index];
+    const dbm_bound_t* high = looser ? a : b;
+    const dbm_bound_t* low = looser ? b : a;
+    for (++index; last - index >= block; index += block) {
+        if (block_below(high + index, low + index)) {
+            return DBM_DIFFERENT;
         }
-        looser |= any_looser != 0;
-        tighter |= any_tighter != 0;
     }
-    if (looser) {
-        return tighter ? DBM_DIFFERENT : DBM_SUPERSET;
+    for (; index < last; ++index) {
+        if (high[index] < low[index]) {
+            return DBM_DIFFERENT;
+        }
     }
-    return tighter ? DBM_SUBSET : DBM_EQUAL;
+    return looser ? DBM_SUPERSET : DBM_SUBSET;
 }

@@ -126,6 +126,7 @@ private:
     struct OuterTemplate {
         template_t* templ;
         frame_t frame;
+        int32_t labelBase;
     };
 
     // The type stack. Reading an empty stack gives void; popping it does
@@ -169,6 +170,9 @@ private:
     int32_t pendingMark(int32_t mark) const;
     // Removes the fragments the pending labels mark and forgets the marks.
     void dropPendingLabels();
+    // Removes every label fragment pushed since the last location or edge
+    // that no location or edge took.
+    void dropUnclaimedLabels();
 
     std::vector<TypeEntry> types;
     // Stands for types refused as too deep: of base unknown, and not the
@@ -189,6 +193,11 @@ private:
     int32_t pendingGuard = -1;
     int32_t pendingSync = -1;
     int32_t pendingAssignment = -1;
+    // The size of the fragment stack before the labels of the location or
+    // edge being read: what lies above it when the location or edge is
+    // declared belongs to it (an invariant on an edge, all but the last of
+    // several invariants).
+    int32_t labelBase = 0;
 };
 
 } // namespace VEKT

@@ -12,12 +12,13 @@ void SystemBuilder::beginTemplate(const char* name, int)
     closeOpenFunction();
     if (system->getGlobals().frame.indexOf(name) != -1)
         reportError("Identifier defined multiple times");
-    outerTemplates.push_back(OuterTemplate{currentTemplate, currentFrame});
+    outerTemplates.push_back(OuterTemplate{currentTemplate, currentFrame, labelBase});
     template_t& templ = system->addTemplate(name, parameters);
     currentTemplate = &templ;
     currentFrame = templ.frame;
     parameters = frame_t::makeFrame();
     pendingGuard = pendingSync = pendingAssignment = -1;
+    labelBase = fragments.size();
 }
 
 void SystemBuilder::endTemplate()
@@ -26,12 +27,13 @@ void SystemBuilder::endTemplate()
     pendingGuard = pendingSync = pendingAssignment = -1;
     if (currentTemplate == nullptr)
         return;
-    const OuterTemplate outer = outerTemplates.empty() ? OuterTemplate{nullptr, frame_t()}
+    const OuterTemplate outer = outerTemplates.empty() ? OuterTemplate{nullptr, frame_t(), 0}
                                                        : outerTemplates.back();
     if (!outerTemplates.empty())
         outerTemplates.pop_back();
     currentTemplate = outer.templ;
     currentFrame = outer.templ != nullptr ? outer.frame : system->getGlobals().frame;
+    labelBase = outer.labelBase;
 }
 
 bool SystemBuilder::findLocation(const char* name, symbol_t& location) const
@@ -60,6 +62,14 @@ void SystemBuilder::dropPendingLabels()
     pendingGuard = pendingSync = pendingAssignment = -1;
 }
 
+void SystemBuilder::dropUnclaimedLabels()
+{
+    dropPendingLabels();
+    if (fragments.size() > labelBase)
+        fragments.pop(fragments.size() - labelBase);
+    labelBase = fragments.size();
+}
+
 void SystemBuilder::addLocationDecl(const char* name, int hasInvariant)
 {
     // Edge labels written inside a location belong to no edge and are
@@ -70,6 +80,7 @@ void SystemBuilder::addLocationDecl(const char* name, int hasInvariant)
         invariant = fragments[0];
         fragments.pop(1);
     }
+    dropUnclaimedLabels();
     if (currentTemplate != nullptr)
         currentTemplate->addLocation(name, invariant);
 }
@@ -128,11 +139,11 @@ void SystemBuilder::addTransitionDecl(const char* sourceName, const char* target
     symbol_t source;
     symbol_t target;
     if (!findLocation(sourceName, source)) {
-        dropPendingLabels();
+        dropUnclaimedLabels();
         throw TypeException("No such location (source)");
     }
     if (!findLocation(targetName, target)) {
-        dropPendingLabels();
+        dropUnclaimedLabels();
         throw TypeException("No such location (destination)");
     }
     if (pendingMark(pendingAssignment) == -1) {
@@ -148,7 +159,7 @@ void SystemBuilder::addTransitionDecl(const char* sourceName, const char* target
     transition.assignment = fragments.at(pendingAssignment);
     if (pendingMark(pendingSync) != -1)
         transition.sync = fragments.at(pendingSync);
-    dropPendingLabels();
+    dropUnclaimedLabels();
 }
 
 void SystemBuilder::beginInstance(const char*, const char*) {}

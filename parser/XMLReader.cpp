@@ -1,6 +1,7 @@
 #include "parser/XMLReader.h"
 
 #include "base/FormattedError.h"
+#include "parser/AttributeScanner.h"
 #include "parser/ErrorCollector.h"
 #include "parser/Keywords.h"
 #include "parser/Parser.h"
@@ -11,6 +12,7 @@
 #include <libxml/xmlreader.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -93,8 +95,8 @@ std::optional<std::string> checkIdentifier(const char* text, const char** error)
     return std::string(text, end);
 }
 
-// The element being read: per open element the tags of the children seen
-// so far at its depth, plus the level of the innermost element's children.
+// The element being read: per open element the children seen so far at
+// its depth, plus the level of the innermost element's children.
 class Path : public XPath {
 public:
     Path() : levels_(1) {}
@@ -102,7 +104,10 @@ public:
     // An element has been entered.
     void push(int tag)
     {
-        levels_.back().push_back(tag);
+        Level& level = levels_.back();
+        level.last = tag;
+        ++level.total;
+        ++level.counts[tag];
         levels_.emplace_back();
     }
 
@@ -120,20 +125,20 @@ public:
         if (levels_.size() < 2)
             throw StructureFault("%s", "End of an element that was not opened");
         levels_.pop_back();
-        return levels_.back().back();
+        return levels_.back().last;
     }
 
     // Where an element stands, taken while the reader is on its start.
     struct Mark {
         size_t depth;
-        size_t siblings;
+        uint32_t siblings;
     };
-    Mark mark() const { return Mark{levels_.size(), levels_[levels_.size() - 2].size()}; }
+    Mark mark() const { return Mark{levels_.size(), levels_[levels_.size() - 2].total}; }
 
     // Whether the reader is still inside the marked element (or on its end).
     bool within(const Mark& element) const
     {
-        return levels_.size() >= element.depth && levels_[element.depth - 2].size() == element.siblings;
+        return levels_.size() >= element.depth && levels_[element.depth - 2].total == element.siblings;
     }
 
     size_t depth() const { return levels_.size(); }
@@ -141,10 +146,10 @@ public:
     std::string get() const override
     {
         std::string path;
-        for (const std::vector<int>& level : levels_) {
-            if (level.empty())
+        for (const Level& level : levels_) {
+            if (level.last < 0)
                 break;
-            int tag = level.back();
+            int tag = level.last;
             path += "/";
             if (tag == TAG_UNKNOWN) {
                 // Nothing of this name can have been read before it.
@@ -155,11 +160,8 @@ public:
             path += elementNames[tag];
             if (tag == TAG_TEMPLATE || tag == TAG_LOCATION || tag == TAG_TRANSITION || tag == TAG_LABEL
                 || tag == TAG_NAIL) {
-                int count = 0;
-                for (int seen : level)
-                    count += seen == tag;
                 path += '[';
-                path += std::to_string(count);
+                path += std::to_string(level.counts[tag]);
                 path += ']';
             }
         }
@@ -167,7 +169,16 @@ public:
     }
 
 private:
-    std::vector<std::vector<int>> levels_;
+    // The children of one element seen so far: the last one's tag (-1
+    // before the first) and how many of each tag, so that a path costs the
+    // same however many siblings came before.
+    struct Level {
+        int last = -1;
+        uint32_t total = 0;
+        uint32_t counts[TAG_UNKNOWN + 1] = {};
+    };
+
+    std::vector<Level> levels_;
     std::string unknownName_;
 };
 
@@ -181,17 +192,48 @@ struct XmlText {
     const char* get() const { return reinterpret_cast<const char*>(text); }
 };
 
-void writeDiagnostic(void*, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr)
-{
-    std::fputs(message, stderr);
-}
+// libxml2's diagnostics go to standard error, at most a few of them and
+// each cut short. The first fatal error stops the parse: such a document is
+// not well-formed and fails at the next node anyway, while parsing on after
+// it can cost time and output that grow faster than the document.
+class Diagnostics {
+public:
+    static void report(void* data, xmlErrorPtr error)
+    {
+        if (error == nullptr)
+            return;
+        if (error->level == XML_ERR_FATAL && error->domain == XML_FROM_PARSER && error->ctxt != nullptr)
+            xmlStopParser(static_cast<xmlParserCtxtPtr>(error->ctxt));
+        static_cast<Diagnostics*>(data)->write(*error);
+    }
+
+private:
+    static constexpr int maxWritten = 10;
+    static constexpr int maxLength = 200;
+
+    void write(const xmlError& error)
+    {
+        if (written_ > maxWritten)
+            return;
+        if (written_++ == maxWritten) {
+            std::fputs("XML: further diagnostics are not shown\n", stderr);
+            return;
+        }
+        const char* message = error.message != nullptr ? error.message : "";
+        int length = static_cast<int>(std::strcspn(message, "\n"));
+        std::fprintf(stderr, "XML line %d: %.*s%s\n", error.line, length < maxLength ? length : maxLength, message,
+                     length > maxLength ? "..." : "");
+    }
+
+    int written_ = 0;
+};
 
 class XMLReader {
 public:
     XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
         : reader_(reader), builder_(builder), errors_(errors), newSyntax_(newSyntax)
     {
-        xmlTextReaderSetErrorHandler(reader_, writeDiagnostic, nullptr);
+        xmlTextReaderSetStructuredErrorHandler(reader_, Diagnostics::report, &diagnostics_);
         errors_->setPath(&path_);
     }
 
@@ -209,17 +251,15 @@ public:
             throw StructureFault("The document element must be 'nta', not '%s'", localName());
         advance();
 
-        if (begin(TAG_DECLARATION, true)) {
-            if (std::optional<std::string> text = enterText())
-                parse(*text, PART_DECLARATIONS);
-        }
+        if (begin(TAG_DECLARATION, true))
+            readFragment(PART_DECLARATIONS, enterText());
         while (begin(TAG_TEMPLATE, true))
             readTemplate();
         if (begin(TAG_INSTANTIATION, false))
-            parse(enterText().value_or(""), PART_INSTANTIATIONS);
+            readFragment(PART_INSTANTIATIONS, enterText().value_or(""));
         if (!begin(TAG_SYSTEM, false))
             throw StructureFault("Element '%s' is out of place", localName());
-        parse(enterText().value_or(""), PART_SYSTEM);
+        readFragment(PART_SYSTEM, enterText().value_or(""));
         try {
             builder_->finishModel();
         } catch (const TypeException& exception) {
@@ -286,17 +326,69 @@ private:
         }
     }
 
-    // Enters the current element and answers its text, if it has one.
+    // Enters the current element and answers its text, if it has one: its
+    // first child when that is a text that is not blank.
     std::optional<std::string> enterText()
     {
         bool empty = isEmpty();
         advance();
+        textOpen_ = !empty;
         if (empty || getNodeType() != XML_READER_TYPE_TEXT)
             return std::nullopt;
         const char* text = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_));
         if (isBlank(text))
             return std::nullopt;
         return std::string(text);
+    }
+
+    // Called once the text of the element last entered has been used:
+    // passes over the rest of its content, up to its end or a child element,
+    // and records an error when some of its text is left unread (text after
+    // a comment or a processing instruction, or an entity reference).
+    void checkRestOfText()
+    {
+        if (!textOpen_)
+            return;
+        textOpen_ = false;
+        const char* interrupted = nullptr;
+        for (;;) {
+            switch (getNodeType()) {
+            case XML_READER_TYPE_ELEMENT:
+            case XML_READER_TYPE_END_ELEMENT:
+                return;
+            case XML_READER_TYPE_ENTITY_REFERENCE:
+                errors_->addError("Entity reference '&%s;' is not read", localName());
+                return;
+            case XML_READER_TYPE_COMMENT:
+                if (interrupted == nullptr)
+                    interrupted = "Text after a comment is not read";
+                break;
+            case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+                if (interrupted == nullptr)
+                    interrupted = "Text after a processing instruction is not read";
+                break;
+            case XML_READER_TYPE_TEXT:
+                if (interrupted != nullptr
+                    && !isBlank(reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_)))) {
+                    errors_->addError("%s", interrupted);
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+            advance();
+        }
+    }
+
+    // Parses the text of the element just entered, if it has one, as
+    // `part`, then checks that none of its text was left unread. Answers the
+    // parse's result, 0 when there was no text.
+    int readFragment(int part, const std::optional<std::string>& text)
+    {
+        int result = text ? parse(*text, part) : 0;
+        checkRestOfText();
+        return result;
     }
 
     std::optional<std::string> attribute(const char* name)
@@ -328,6 +420,7 @@ private:
         if (!begin(TAG_NAME, true))
             return std::nullopt;
         std::optional<std::string> text = enterText();
+        checkRestOfText();
         if (!text)
             return std::nullopt;
         const char* error = nullptr;
@@ -359,16 +452,12 @@ private:
         try {
             std::string name = readName().value_or("_");
             int parameterCount = 0;
-            if (begin(TAG_PARAMETER, true)) {
-                if (std::optional<std::string> text = enterText())
-                    parameterCount = parse(*text, PART_PARAMETERS);
-            }
+            if (begin(TAG_PARAMETER, true))
+                parameterCount = readFragment(PART_PARAMETERS, enterText());
             builder_->beginTemplate(name.c_str(), parameterCount);
             begun = true;
-            if (begin(TAG_DECLARATION, true)) {
-                if (std::optional<std::string> text = enterText())
-                    parse(*text, PART_DECLARATIONS);
-            }
+            if (begin(TAG_DECLARATION, true))
+                readFragment(PART_DECLARATIONS, enterText());
             while (readLocation()) {
             }
             if (begin(TAG_INIT, false)) {
@@ -413,14 +502,7 @@ private:
         advance();
         try {
             std::optional<std::string> name = readName();
-            bool hasInvariant = false;
-            // Only invariants belong to a location; other labels are passed over.
-            while (begin(TAG_LABEL, true)) {
-                std::optional<std::string> kind = attribute("kind");
-                std::optional<std::string> text = enterText();
-                if (text && kind == "invariant")
-                    hasInvariant = parse(*text, PART_INVARIANT) != -1;
-            }
+            bool hasInvariant = readLabels();
             bool urgent = false;
             bool committed = false;
             if (begin(TAG_URGENT, false)) {
@@ -462,19 +544,7 @@ private:
         try {
             std::string source = readEnd(TAG_SOURCE);
             std::string target = readEnd(TAG_TARGET);
-            // Only guards, synchronisations and assignments belong to an edge.
-            while (begin(TAG_LABEL, true)) {
-                std::optional<std::string> kind = attribute("kind");
-                std::optional<std::string> text = enterText();
-                if (!text)
-                    continue;
-                if (kind == "guard")
-                    parse(*text, PART_GUARD);
-                else if (kind == "synchronisation")
-                    parse(*text, PART_SYNCHRONISATION);
-                else if (kind == "assignment")
-                    parse(*text, PART_ASSIGNMENT);
-            }
+            readLabels();
             while (begin(TAG_NAIL, false))
                 advance();
             builder_->addTransitionDecl(source.c_str(), target.c_str());
@@ -483,6 +553,42 @@ private:
             skipRest(transition);
         }
         return true;
+    }
+
+    // Parses the labels that come next, each of the four kinds as its own
+    // fragment wherever it stands; the builder decides what a label means
+    // there. Labels of other kinds are passed over. Answers whether the last
+    // invariant label parsed without failing.
+    bool readLabels()
+    {
+        bool hasInvariant = false;
+        while (begin(TAG_LABEL, true)) {
+            std::optional<std::string> kind = attribute("kind");
+            std::optional<std::string> text = enterText();
+            int part = kind ? labelPart(*kind) : -1;
+            if (part < 0)
+                continue;
+            if (text) {
+                int result = parse(*text, part);
+                if (part == PART_INVARIANT)
+                    hasInvariant = result != -1;
+            }
+            checkRestOfText();
+        }
+        return hasInvariant;
+    }
+
+    static int labelPart(const std::string& kind)
+    {
+        if (kind == "invariant")
+            return PART_INVARIANT;
+        if (kind == "guard")
+            return PART_GUARD;
+        if (kind == "synchronisation")
+            return PART_SYNCHRONISATION;
+        if (kind == "assignment")
+            return PART_ASSIGNMENT;
+        return -1;
     }
 
     // The location named by the `source` or `target` element that must come
@@ -502,6 +608,9 @@ private:
     bool newSyntax_;
     std::map<std::string, std::string> locations_;
     Path path_;
+    Diagnostics diagnostics_;
+    // Whether the element last entered by enterText has content to check.
+    bool textOpen_ = false;
 };
 
 int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
@@ -522,6 +631,13 @@ int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors
     return 0;
 }
 
+int refuseAttributes(ErrorCollector* errors)
+{
+    errors->setPosition(-1, -1, -1, -1);
+    errors->addError("An element has more than %u attributes", AttributeScanner::maxAttributes);
+    return -1;
+}
+
 } // namespace
 
 int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCollector* errors,
@@ -531,6 +647,9 @@ int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCol
         errors->addError("%s", "The document is too large");
         return -1;
     }
+    AttributeScanner scanner;
+    if (!scanner.feed(document.data(), document.size()))
+        return refuseAttributes(errors);
     xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
                                                  nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET);
     return walk(reader, builder, errors, newSyntax);
@@ -538,6 +657,18 @@ int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCol
 
 int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
 {
+    // A file that cannot be opened is left to libxml2 to report.
+    if (FILE* file = std::fopen(fileName, "rb")) {
+        AttributeScanner scanner;
+        char chunk[16384];
+        bool within = true;
+        size_t size;
+        while (within && (size = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            within = scanner.feed(chunk, size);
+        std::fclose(file);
+        if (!within)
+            return refuseAttributes(errors);
+    }
     xmlTextReaderPtr reader =
         xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET);
     return walk(reader, builder, errors, newSyntax);

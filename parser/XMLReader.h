@@ -19,8 +19,15 @@ class ParserBuilder;
 // recorded at the element reached and the result is -1. Whatever the
 // builder received until then stays built. Otherwise the result is 0.
 //
-// libxml2 never loads anything from the network or external entities; its
-// own diagnostics go to standard error.
+// An element's text is its first child when that is a text; text of it
+// cut off by a comment, a processing instruction or an entity reference is
+// not read, and an error at the element says so.
+//
+// A document with a start tag of more than 256 attributes is refused
+// before it is parsed (-1 and one error), as is one that libxml2 finds not
+// well-formed (its parse stops at the first such error). libxml2 never
+// loads anything from the network or external entities; its diagnostics
+// go to standard error, at most ten of them, each cut short.
 int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCollector* errors,
                    bool newSyntax);
 int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax);

@@ -1,6 +1,8 @@
 #include "search/FilterConfiguration.h"
 
 #include "search/StageRoles.h"
+#include "search/extrapolation/LocalNormalisationFilter.h"
+#include "search/extrapolation/NormalisationFilter.h"
 #include "search/successor/DeallocationSink.h"
 #include "search/successor/DelayFilter.h"
 #include "search/successor/NewSuccessorFilter.h"
@@ -11,10 +13,10 @@ FilterConfiguration::FilterConfiguration()
 {
     // Roles whose stage classes are not part of the build yet are
     // registered without a factory.
-    set(role::NORMALISATION_FILTER, nullptr);
-    set(role::DIFFERENCE_NORMALISATION_FILTER, nullptr);
-    set(role::LOCAL_NORMALISATION_FILTER, nullptr);
-    set(role::LU_LOCAL_NORMALISATION_FILTER, nullptr);
+    set(role::NORMALISATION_FILTER, createNormalisationFilter);
+    set(role::DIFFERENCE_NORMALISATION_FILTER, createNormalisationFilter);
+    set(role::LOCAL_NORMALISATION_FILTER, createLocalNormalisationFilter);
+    set(role::LU_LOCAL_NORMALISATION_FILTER, createLULocalNormalisationFilter);
     set(role::DELAY_FILTER, createDelayFilter);
     set(role::DEALLOCATION_SINK, createDeallocationSink);
     set(role::NEW_SUCCESSOR_FILTER, createNewSuccessorFilter);

@@ -60,13 +60,30 @@ TEST_F(CddHandleTest, NullHandlesDropNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A handle destroyed while the library is stopped drops nothing: its node
+// is left as it is. Seen here on a node in the test's own memory, which
+// stays readable; on a node of a store that cdd_done released, a drop would
+// read freed memory, which only the sanitizer build (where this test runs
+// too) reports.
 TEST(CddHandleLifetime, HandleOutlivingTheLibraryDropsNothing)
 {
+    ASSERT_FALSE(cdd_is_initialised());
+    cdd_node_t node{nullptr, (1u << CDD_COUNT_SHIFT) | 1u, 0};  // level 1, one reference
+    testing::internal::CaptureStderr();
+    {
+        CDD outliving(cdd_node_ref(&node));
+        EXPECT_EQ(cdd_node_count(&node), 2u);
+    }
+    EXPECT_EQ(cdd_node_count(&node), 2u);
+    EXPECT_FALSE(cdd_node_is_dead(&node));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
     ASSERT_EQ(cdd_init(8, 64, 64), 0);
     cdd_set_collect_handler(nullptr);
     cdd_add_clock_levels(2);
     CDD late(cdd_bound_clocks(1, 0, le(3)));
     cdd_done();
+    EXPECT_FALSE(cdd_is_initialised());
 }
 
 TEST_F(CddHandleTest, ZoneConstructorHoldsTheConversion)

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
+#include <vector>
 
 using zone_fixtures::Zone;
 using zone_fixtures::describe;
@@ -197,6 +200,42 @@ TEST(Core, RelationOfZoneAndItsFuture)
     EXPECT_EQ(dbm_relation(b.data(), a.data(), 3), DBM_DIFFERENT);
 }
 
+// The relation compares the raw entries from index 1 to dim * dim - 2 and
+// nothing else: one looser entry anywhere makes an inclusion, and a tighter
+// one anywhere else, before or after it, makes the zones unrelated.
+TEST(Core, RelationComparesEveryEntryButTheFirstAndLast)
+{
+    std::mt19937 random(77);
+    for (uint32_t dim : {2u, 3u, 4u, 5u, 9u, 12u}) {
+        const uint32_t last = dim * dim - 1;
+        std::vector<dbm_bound_t> a(size_t(dim) * dim);
+        for (dbm_bound_t& raw : a) {
+            raw = dbm_bound_t(random() % 41) - 20;
+        }
+        std::vector<dbm_bound_t> b = a;
+        b[0] += 2;
+        b[last] -= 2;
+        ASSERT_EQ(dbm_relation(a.data(), b.data(), dim), DBM_EQUAL) << dim;
+        for (uint32_t looser = 1; looser < last; ++looser) {
+            std::vector<dbm_bound_t> c = b;
+            c[looser] += 1;
+            ASSERT_EQ(dbm_relation(a.data(), c.data(), dim), DBM_SUBSET) << dim << " " << looser;
+            ASSERT_EQ(dbm_relation(c.data(), a.data(), dim), DBM_SUPERSET) << dim << " " << looser;
+            for (uint32_t tighter = 1; tighter < last; ++tighter) {
+                if (tighter == looser) {
+                    continue;
+                }
+                std::vector<dbm_bound_t> d = c;
+                d[tighter] -= 1;
+                ASSERT_EQ(dbm_relation(a.data(), d.data(), dim), DBM_DIFFERENT)
+                    << dim << " " << looser << " " << tighter;
+                ASSERT_EQ(dbm_relation(d.data(), a.data(), dim), DBM_DIFFERENT)
+                    << dim << " " << looser << " " << tighter;
+            }
+        }
+    }
+}
+
 TEST(Core, ResetToZeroAndDown)
 {
     std::mt19937 random(5);
@@ -364,6 +403,120 @@ TEST(Core, IncrementalClosureAgreesWithFullClosure)
             EXPECT_EQ(indexed, zone);
         }
     }
+}
+
+// One pass of the closure applies the paths through its pivot and no
+// other: worked by hand on x1 <= 2, x2 >= 1, x2 <= x1.
+TEST(Core, ClosePivotAppliesOnlyItsPivot)
+{
+    const dbm_bound_t inf = DBM_INFINITY;
+    const dbm_bound_t open[] = {
+        dbm_bound_weak(0), dbm_bound_weak(0), dbm_bound_weak(-1),
+        dbm_bound_weak(2), dbm_bound_weak(0), inf,
+        inf,               dbm_bound_weak(0), dbm_bound_weak(0),
+    };
+    // Through x0: x1 - x2 <= 2 - 1.
+    const dbm_bound_t through0[] = {
+        dbm_bound_weak(0), dbm_bound_weak(0), dbm_bound_weak(-1),
+        dbm_bound_weak(2), dbm_bound_weak(0), dbm_bound_weak(1),
+        inf,               dbm_bound_weak(0), dbm_bound_weak(0),
+    };
+    // Then through x1: x2 <= x1 <= 2, and x0 - x1 <= x0 - x2 + x2 - x1 is
+    // not through x1; x0 - x2 <= 0 + 0 is no tighter than -1.
+    const dbm_bound_t through1[] = {
+        dbm_bound_weak(0), dbm_bound_weak(0), dbm_bound_weak(-1),
+        dbm_bound_weak(2), dbm_bound_weak(0), dbm_bound_weak(1),
+        dbm_bound_weak(2), dbm_bound_weak(0), dbm_bound_weak(0),
+    };
+    // Through x2 last: x0 - x1 <= -1 + 0.
+    const dbm_bound_t through2[] = {
+        dbm_bound_weak(0), dbm_bound_weak(-1), dbm_bound_weak(-1),
+        dbm_bound_weak(2), dbm_bound_weak(0), dbm_bound_weak(1),
+        dbm_bound_weak(2), dbm_bound_weak(0), dbm_bound_weak(0),
+    };
+    Zone zone(3);
+    std::copy(std::begin(open), std::end(open), zone.bounds.begin());
+    ASSERT_TRUE(dbm_close_pivot(zone.data(), 3, 0));
+    EXPECT_EQ(zone.bounds, std::vector<dbm_bound_t>(std::begin(through0), std::end(through0)));
+    ASSERT_TRUE(dbm_close_pivot(zone.data(), 3, 1));
+    EXPECT_EQ(zone.bounds, std::vector<dbm_bound_t>(std::begin(through1), std::end(through1)));
+    ASSERT_TRUE(dbm_close_pivot(zone.data(), 3, 2));
+    EXPECT_EQ(zone.bounds, std::vector<dbm_bound_t>(std::begin(through2), std::end(through2)));
+    EXPECT_TRUE(is_closed(zone));
+
+    // Pivot 2 on its own, from the open matrix: only x0 - x1 changes.
+    Zone alone(3);
+    std::copy(std::begin(open), std::end(open), alone.bounds.begin());
+    ASSERT_TRUE(dbm_close_pivot(alone.data(), 3, 2));
+    std::vector<dbm_bound_t> expected(std::begin(open), std::end(open));
+    expected[1] = dbm_bound_weak(-1);
+    EXPECT_EQ(alone.bounds, expected);
+
+    // A negative cycle x1 - x2 < 0, x2 - x1 <= 0 is found by a pass through
+    // either of its clocks, not by one through x0.
+    for (uint32_t pivot : {0u, 1u, 2u}) {
+        Zone cycle(3);
+        cycle.at(1, 2) = dbm_bound_strict(0);
+        cycle.at(2, 1) = dbm_bound_weak(0);
+        EXPECT_EQ(dbm_close_pivot(cycle.data(), 3, pivot), pivot == 0) << pivot;
+    }
+    Zone one(1);
+    EXPECT_TRUE(dbm_close_pivot(one.data(), 1, 0));
+}
+
+// Closing over the touched clocks, in every word of the set, gives what
+// the full closure gives after tightening their rows and columns; clocks
+// not in the set are no pivots, and bits at or beyond dim are ignored.
+TEST(Core, CloseTouchedUsesExactlyTheTouchedPivots)
+{
+    std::mt19937 random(99);
+    for (uint32_t dim : {3u, 10u, 33u, 40u, 64u, 65u}) {
+        for (int round = 0; round < 30; ++round) {
+            Zone zone = zone_fixtures::random_zone(random, dim, 8);
+            std::vector<uint32_t> touched(dbm_touched_words(dim) + 1, 0);
+            Zone tightened = zone;
+            bool empty = false;
+            for (int n = 0; n < 3; ++n) {
+                uint32_t i = random() % dim;
+                uint32_t j = random() % dim;
+                dbm_bound_t raw = dbm_bound_weak(int32_t(random() % 17) - 8);
+                if (i == j || raw >= tightened.at(i, j)) {
+                    continue;
+                }
+                tightened.at(i, j) = raw;
+                empty |= dbm_bound_add(raw, tightened.at(j, i)) < DBM_ZERO_WEAK;
+                touched[i / 32] |= 1u << (i % 32);
+                touched[j / 32] |= 1u << (j % 32);
+            }
+            // Bits past the last clock, in its word and the word after it.
+            if (dim % 32 != 0) {
+                touched[dim / 32] |= ~0u << (dim % 32);
+            }
+            touched.back() = ~0u;
+            Zone full = tightened;
+            bool full_ok = dbm_close(full.data(), dim);
+            Zone partial = tightened;
+            bool partial_ok = dbm_close_touched(partial.data(), dim, touched.data());
+            ASSERT_EQ(partial_ok, full_ok) << dim << " round " << round;
+            if (empty) {
+                ASSERT_FALSE(partial_ok);
+            }
+            if (full_ok) {
+                ASSERT_EQ(partial, full) << dim << " round " << round;
+            }
+        }
+    }
+
+    // With pivot 2 left out, the path x0 - x2 + x2 - x1 stays unused.
+    Zone zone(3);
+    zone.at(0, 2) = dbm_bound_weak(-1);
+    zone.at(2, 1) = dbm_bound_weak(0);
+    const uint32_t only1 = 1u << 1;
+    ASSERT_TRUE(dbm_close_touched(zone.data(), 3, &only1));
+    EXPECT_EQ(zone.at(0, 1), dbm_bound_weak(0));
+    const uint32_t only2 = 1u << 2;
+    ASSERT_TRUE(dbm_close_touched(zone.data(), 3, &only2));
+    EXPECT_EQ(zone.at(0, 1), dbm_bound_weak(-1));
 }
 
 TEST(Core, IndexedListMapsClocks)

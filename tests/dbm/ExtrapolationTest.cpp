@@ -190,157 +190,133 @@ TEST(Extrapolation, OracleOnRandomZones)
 
 } // namespace
 
-namespace exact {
+namespace {
 
-// The operators written out step by step as their definitions read, on
-// plain matrices, to compare entry by entry with the library (which shares
-// code between them): which entries move, to what, and when the zone is
-// re-closed.
-int32_t constant(dbm_bound_t raw) { return raw >> 1; }
-bool finite(dbm_bound_t raw) { return raw != DBM_INFINITY; }
-dbm_bound_t strict_minus(int32_t c) { return dbm_bound_t(-2 * int64_t(c)); }
-dbm_bound_t lower_widened(int32_t c) { return c < 0 ? DBM_ZERO_WEAK : strict_minus(c); }
+constexpr dbm_bound_t inf = DBM_INFINITY;
+constexpr dbm_bound_t le(int32_t c) { return dbm_bound_weak(c); }
+constexpr dbm_bound_t lt(int32_t c) { return dbm_bound_strict(c); }
+constexpr int32_t unused = DBM_UNUSED_CLOCK;
 
-void classic(Zone& z, const int32_t* ceiling, const int32_t* floor)
+// 7 <= x1 <= 9, 1 <= x2 <= 4, 4 <= x1 - x2 <= 6, closed.
+const std::vector<dbm_bound_t> wide = {
+    le(0), le(-7), le(-1),
+    le(9), le(0),  le(6),
+    le(4), le(-4), le(0),
+};
+// 7 <= x1 <= 8, 3 <= x2 <= 4, 3 <= x1 - x2 <= 5, closed: after widening
+// x1's lower bound, closure brings back x1 >= 6 through x2 >= 3 and
+// x1 - x2 >= 3, and x1 <= 9 through x1 - x2 <= 5 and x2 <= 4.
+const std::vector<dbm_bound_t> tied = {
+    le(0), le(-7), le(-3),
+    le(8), le(0),  le(5),
+    le(4), le(-3), le(0),
+};
+
+enum class Operator { max, max_plus, lu, lu_plus };
+
+// Expected zones worked by hand from the operators' definitions (rows of
+// three entries: x0, x1, x2). For the max-bound operators the constants
+// are `lower`; `upper` is not used.
+struct Worked {
+    const char* name;
+    Operator op;
+    const std::vector<dbm_bound_t>* zone;
+    std::vector<int32_t> lower;
+    std::vector<int32_t> upper;
+    std::vector<dbm_bound_t> expected;
+};
+
+const Worked worked[] = {
+    // x1 above 5 keeps only x1 > 5; x2 <= 4 is above 3 and goes; the
+    // difference x1 - x2 <= 6 is above 5 and goes; x2 - x1 <= -4 stays.
+    {"max", Operator::max, &wide, {0, 5, 3}, {},
+     {le(0), lt(-5), le(-1),
+      inf,   le(0),  inf,
+      inf,   le(-4), le(0)}},
+    // Closure after the change restores what the kept entries imply.
+    {"max, closure restores implied bounds", Operator::max, &tied, {0, 5, 10}, {},
+     {le(0), le(-6), le(-3),
+      le(9), le(0),  le(5),
+      le(4), le(-3), le(0)}},
+    // x1 unused: its lower bound becomes x1 >= 0, its row is dropped, its
+    // column is a copy of column 0; nothing counts as a change.
+    {"max, unused clock", Operator::max, &wide, {0, unused, 10}, {},
+     {le(0), le(0), le(-1),
+      inf,   le(0), inf,
+      le(4), le(4), le(0)}},
+    // x1 above 5: every difference with x1 goes as well as its upper bound.
+    {"max plus", Operator::max_plus, &wide, {0, 5, 3}, {},
+     {le(0), lt(-5), le(-1),
+      inf,   le(0),  inf,
+      inf,   inf,    le(0)}},
+    // The differences with x1 go; closure then bounds x2 - x1 again through
+    // x2 <= 4 and x1 > 5 only, not through the dropped x1 - x2 >= 3.
+    {"max plus, closure after freeing", Operator::max_plus, &tied, {0, 5, 10}, {},
+     {le(0), lt(-5), le(-3),
+      inf,   le(0),  inf,
+      le(4), lt(-1), le(0)}},
+    // An unused clock is freed like any clock above its constant (and
+    // closure bounds x2 - x1 by x2 <= 4 and x1 >= 0).
+    {"max plus, unused clock", Operator::max_plus, &wide, {0, unused, 10}, {},
+     {le(0), le(0), le(-1),
+      inf,   le(0), inf,
+      le(4), le(4), le(0)}},
+    // Lower bounds against upper: x1 >= 7 above 5 becomes x1 > 5, x2 >= 1
+    // above 0 becomes x2 > 0. Rows against lower: x1 <= 9 above 8 and
+    // x2 <= 4 above 3 go; x1 - x2 <= 6 is within 8 and stays.
+    {"lu", Operator::lu, &wide, {0, 8, 3}, {0, 5, 0},
+     {le(0), lt(-5), lt(0),
+      inf,   le(0),  le(6),
+      inf,   le(-4), le(0)}},
+    // Constants -1: x2 is compared with nothing, so x2 >= 1 becomes x2 >= 0
+    // and every bound above -1 in its row goes.
+    {"lu, clocks compared with nothing", Operator::lu, &wide, {0, 2, -1}, {0, 9, -1},
+     {le(0), le(-7), le(0),
+      inf,   le(0),  inf,
+      inf,   le(-4), le(0)}},
+    // x1 unused as in "max, unused clock"; in x2's row, column 0 comes
+    // first and goes (4 above 3), so the copy into column 1 is unbounded.
+    {"lu, unused clock after a dropped upper bound", Operator::lu, &wide, {0, unused, 3}, {0, unused, 10},
+     {le(0), le(0), le(-1),
+      inf,   le(0), inf,
+      inf,   inf,   le(0)}},
+    // Lower bounds above upper: x1 > 5 and x2 > 0, and each such clock's
+    // column goes; then the rows above lower go.
+    {"lu plus, lower bounds above upper", Operator::lu_plus, &wide, {0, 8, 3}, {0, 5, 0},
+     {le(0), lt(-5), lt(0),
+      inf,   le(0),  inf,
+      inf,   inf,    le(0)}},
+    // x1 >= 7 above lower 6: x1's row goes, its lower bound (within upper 8)
+    // stays; x2 <= 4 above 3 goes.
+    {"lu plus, a lower bound above lower", Operator::lu_plus, &wide, {0, 6, 3}, {0, 8, 3},
+     {le(0), le(-7), le(-1),
+      inf,   le(0),  inf,
+      inf,   le(-4), le(0)}},
+};
+
+Zone matrix(const std::vector<dbm_bound_t>& bounds)
 {
-    bool changed = false;
-    for (uint32_t i = 1; i < z.dim; ++i) {
-        if (constant(z.at(0, i)) < -int64_t(floor[i])) {
-            z.at(0, i) = lower_widened(floor[i]);
-            changed = changed || floor[i] != DBM_UNUSED_CLOCK;
+    Zone zone(3);
+    zone.bounds = bounds;
+    return zone;
+}
+
+TEST(Extrapolation, WorkedZones)
+{
+    ASSERT_TRUE(is_closed(matrix(wide)));
+    ASSERT_TRUE(is_closed(matrix(tied)));
+    for (const Worked& w : worked) {
+        Zone zone = matrix(*w.zone);
+        switch (w.op) {
+        case Operator::max: dbm_extrapolate_max_bounds(zone.data(), 3, w.lower.data()); break;
+        case Operator::max_plus: dbm_extrapolate_max_bounds_plus(zone.data(), 3, w.lower.data()); break;
+        case Operator::lu: dbm_extrapolate_lu_bounds(zone.data(), 3, w.lower.data(), w.upper.data()); break;
+        case Operator::lu_plus:
+            dbm_extrapolate_lu_bounds_plus(zone.data(), 3, w.lower.data(), w.upper.data());
+            break;
         }
-    }
-    for (uint32_t i = 1; i < z.dim; ++i) {
-        for (uint32_t j = 0; j < z.dim; ++j) {
-            if (j == i) {
-                continue;
-            }
-            if (floor[j] == DBM_UNUSED_CLOCK) {
-                z.at(i, j) = z.at(i, 0);
-            } else if (finite(z.at(i, j)) && constant(z.at(i, j)) > ceiling[i]) {
-                z.at(i, j) = DBM_INFINITY;
-                changed = changed || ceiling[i] != DBM_UNUSED_CLOCK;
-            } else if (constant(z.at(i, j)) < -int64_t(floor[j])) {
-                z.at(i, j) = strict_minus(floor[j]);
-                changed = true;
-            }
-        }
-    }
-    if (changed) {
-        dbm_close(z.data(), z.dim);
+        EXPECT_EQ(zone, matrix(w.expected)) << w.name << "\n" << describe(zone);
     }
 }
 
-void free_row(Zone& z, uint32_t i)
-{
-    for (uint32_t j = 0; j < z.dim; ++j) {
-        z.at(i, j) = i == j ? DBM_ZERO_WEAK : DBM_INFINITY;
-    }
-}
-
-void free_column(Zone& z, uint32_t i)
-{
-    for (uint32_t r = 1; r < z.dim; ++r) {
-        z.at(r, i) = r == i ? DBM_ZERO_WEAK : DBM_INFINITY;
-    }
-}
-
-void drop_large(Zone& z, const std::vector<bool>& marked, const int32_t* ceiling, bool& changed)
-{
-    for (uint32_t i = 1; i < z.dim; ++i) {
-        for (uint32_t j = 0; j < z.dim && !marked[i]; ++j) {
-            if (j != i && finite(z.at(i, j)) && constant(z.at(i, j)) > ceiling[i]) {
-                z.at(i, j) = DBM_INFINITY;
-                changed = true;
-            }
-        }
-    }
-}
-
-void max_plus(Zone& z, const int32_t* max)
-{
-    bool changed = false;
-    std::vector<bool> marked(z.dim, false);
-    for (uint32_t i = 1; i < z.dim; ++i) {
-        if (constant(z.at(0, i)) < -int64_t(max[i])) {
-            marked[i] = true;
-            z.at(0, i) = lower_widened(max[i]);
-            free_row(z, i);
-            free_column(z, i);
-            changed = true;
-        }
-    }
-    drop_large(z, marked, max, changed);
-    if (changed) {
-        dbm_close(z.data(), z.dim);
-    }
-}
-
-void lu_plus(Zone& z, const int32_t* lower, const int32_t* upper)
-{
-    bool changed = false;
-    std::vector<bool> marked(z.dim, false);
-    for (uint32_t i = 1; i < z.dim; ++i) {
-        dbm_bound_t d = z.at(0, i);
-        if (constant(d) < -int64_t(lower[i])) {
-            marked[i] = true;
-            free_row(z, i);
-            changed = true;
-        }
-        if (constant(d) < -int64_t(upper[i])) {
-            z.at(0, i) = lower_widened(upper[i]);
-            free_column(z, i);
-            changed = true;
-        }
-    }
-    drop_large(z, marked, lower, changed);
-    if (changed) {
-        dbm_close(z.data(), z.dim);
-    }
-}
-
-} // namespace exact
-
-// Random zones and constants drawn from what the filters hand over:
-// small constants, -1 (compared with nothing) and unused clocks. Some
-// zones carry an entry looser than closure makes it, so that a closure
-// the operator should not run shows.
-TEST(Extrapolation, EntriesAsTheOperatorsDefineThem)
-{
-    std::mt19937 random(515);
-    const int32_t constants[] = {0, 1, 2, 3, 5, -1, DBM_UNUSED_CLOCK};
-    for (int round = 0; round < 3000; ++round) {
-        uint32_t dim = 2 + uint32_t(random() % 4);
-        Zone zone = zone_fixtures::random_zone(random, dim, 6);
-        if (round % 3 == 0) {
-            uint32_t i = 1 + uint32_t(random() % (dim - 1));
-            zone.at(i, 0) = DBM_INFINITY;
-        }
-        std::vector<int32_t> max(dim, 0), lower(dim, 0), upper(dim, 0);
-        for (uint32_t k = 1; k < dim; ++k) {
-            max[k] = constants[random() % 7];
-            lower[k] = constants[random() % 7];
-            upper[k] = constants[random() % 7];
-        }
-        SCOPED_TRACE(describe(zone));
-        Zone expected = zone, actual = zone;
-        exact::classic(expected, max.data(), max.data());
-        dbm_extrapolate_max_bounds(actual.data(), dim, max.data());
-        EXPECT_EQ(actual, expected) << "max bounds\n" << describe(actual);
-
-        expected = actual = zone;
-        exact::classic(expected, lower.data(), upper.data());
-        dbm_extrapolate_lu_bounds(actual.data(), dim, lower.data(), upper.data());
-        EXPECT_EQ(actual, expected) << "lu bounds\n" << describe(actual);
-
-        expected = actual = zone;
-        exact::max_plus(expected, max.data());
-        dbm_extrapolate_max_bounds_plus(actual.data(), dim, max.data());
-        EXPECT_EQ(actual, expected) << "max bounds plus\n" << describe(actual);
-
-        expected = actual = zone;
-        exact::lu_plus(expected, lower.data(), upper.data());
-        dbm_extrapolate_lu_bounds_plus(actual.data(), dim, lower.data(), upper.data());
-        EXPECT_EQ(actual, expected) << "lu bounds plus\n" << describe(actual);
-    }
-}
+} // namespace

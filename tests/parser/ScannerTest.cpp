@@ -147,12 +147,23 @@ TEST(Scanner, TypeNamesComeFromTheBuilder)
 
 TEST(Scanner, WordsAreCutTo63Characters)
 {
-    std::string word(70, 'a');
-    EXPECT_EQ(scan(word, SYNTAX_NEW).tokens, "T_ID(" + std::string(63, 'a') + ")");
-    // A long keyword of another syntax keeps the "_" within the limit.
+    // Up to 63 characters a word is kept whole; beyond, its first 63 are
+    // its value, while its position spans the whole word.
+    struct Case {
+        size_t length;
+        size_t kept;
+    };
+    const Case cases[] = {{62, 62}, {63, 63}, {64, 63}, {70, 63}};
+    for (const Case& c : cases) {
+        std::string word = "x" + std::string(c.length - 2, 'a') + "z";
+        EXPECT_EQ(scan(word, SYNTAX_NEW).tokens, "T_ID(" + word.substr(0, c.kept) + ")") << c.length;
+        std::string end = std::to_string(c.length + 1);
+        EXPECT_EQ(positions(word + " b"),
+                  "1.1-1." + end + " 1." + std::to_string(c.length + 2) + "-1." + std::to_string(c.length + 3))
+            << c.length;
+    }
+    // A keyword of another syntax gets a "_" in front (all keywords are short).
     EXPECT_EQ(scan("before_update", SYNTAX_OLD).tokens, "T_ID(_before_update)");
-    // The position still spans the whole word.
-    EXPECT_EQ(positions(word + " b"), "1.1-1.71 1.72-1.73");
 }
 
 TEST(Scanner, PositionsCountLinesAndColumnsFromOne)

@@ -169,6 +169,29 @@ TEST_F(SystemBuilderParsedTest, EdgeLabelsOfAnXmlLocationReachNoEdge)
     EXPECT_EQ(builder.getExpressions().size(), 0);
 }
 
+TEST_F(SystemBuilderParsedTest, LabelsThatBelongNowhereAreCheckedAndLeaveNothingBehind)
+{
+    // Names in labels of a location resolve and are reported; invariants
+    // on an edge and all but the last invariant of a location are dropped.
+    parseXMLBuffer("<nta><declaration>clock x; int v;</declaration>"
+                   "<template><name>P</name>"
+                   "<location id=\"a\"><name>A</name>"
+                   "<label kind=\"invariant\">x &lt;= 1</label>"
+                   "<label kind=\"guard\">w == 1</label>"
+                   "<label kind=\"invariant\">x &lt;= 3</label></location>"
+                   "<init ref=\"a\"/>"
+                   "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                   "<label kind=\"invariant\">x &lt;= 5</label><label kind=\"guard\">v == 2</label></transition>"
+                   "</template><system>system P;</system></nta>",
+                   &builder, &errors, true);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Unknown identifier: w"});
+    const template_t& templ = system.getTemplates().front();
+    EXPECT_EQ(templ.locations.front().invariant.toString(), "x <= 3");
+    ASSERT_EQ(templ.transitions.size(), 1u);
+    EXPECT_EQ(templ.transitions.front().guard.toString(), "v == 2");
+    EXPECT_EQ(builder.getExpressions().size(), 0);
+}
+
 // A left-nested chain stays shallow on the parser's stack however long it
 // is; the builder refuses it once it nests too deeply, with one message at
 // the rule's position, and the rest of the text is still read.

@@ -252,9 +252,8 @@ TEST_F(SystemBuilderTemplateTest, MarkOutsideTheStackIsAbsent)
     EXPECT_EQ(thrownByEdge("A", "A"), "");
     EXPECT_EQ(templ.transitions.back().guard.toString(), "1");
     EXPECT_EQ(templ.transitions.back().assignment.toString(), "1");
-    // The unmarked fragment is not the edge's.
-    ASSERT_EQ(fragmentCount(), 1);
-    EXPECT_EQ(builder.getExpressions()[0].getValue(), 7);
+    // The unmarked fragment is no label of the edge, and is dropped with it.
+    EXPECT_EQ(fragmentCount(), 0);
 }
 
 TEST_F(SystemBuilderTemplateTest, MarksPendingAtTheEndOfATemplateAreForgotten)

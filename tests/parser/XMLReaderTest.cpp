@@ -1,4 +1,7 @@
+#include "parser/AttributeScanner.h"
 #include "parser/ErrorCollector.h"
+#include "parser/Load.h"
+#include "parser/TimedAutomataSystem.h"
 #include "parser/XMLReader.h"
 
 #include "RecordingBuilder.h"
@@ -161,10 +164,10 @@ TEST(XMLReader, NamesOfTemplatesAndLocations)
     EXPECT_EQ(locations.errors, "Keywords are not allowed here @/nta/template[1]/location[4]/name");
 }
 
-TEST(XMLReader, LabelsOnlyWhereTheyBelong)
+TEST(XMLReader, LabelsAreParsedWhereverTheyStand)
 {
-    // Edge labels inside a location are passed over and never displace the
-    // invariant; an invariant on an edge is passed over as well.
+    // Every label of the four kinds is parsed, in a location or on an edge,
+    // so that its errors are reported; the others are passed over.
     Loaded loaded = load(withTemplate(
         "<location id=\"a\"><label kind=\"invariant\">x &lt; 2</label><label kind=\"guard\">g</label>"
         "<label kind=\"synchronisation\">c!</label><label kind=\"assignment\">y = 1</label>"
@@ -175,9 +178,193 @@ TEST(XMLReader, LabelsOnlyWhereTheyBelong)
         "<label kind=\"guard\">x &gt; 0</label></transition>"));
     EXPECT_EQ(loaded.errors, "");
     EXPECT_EQ(loaded.calls, "beginTemplate(_,0) pushIdentifier(x) pushNumber(2) pushBinary(20) "
+                            "pushIdentifier(g) setGuard() pushIdentifier(c) setSync(1) "
+                            "pushIdentifier(y) pushNumber(1) pushAssignment(40) setAssignment() "
                             "addLocationDecl(_a,1) addLocationDecl(_b,0) setInitialLocation(_a) "
-                            "pushIdentifier(x) pushNumber(0) pushBinary(25) setGuard() addTransitionDecl(_a,_b) "
-                            "endTemplate() addSystemProcess(P) finishModel()");
+                            "pushIdentifier(z) pushIdentifier(x) pushNumber(0) pushBinary(25) setGuard() "
+                            "addTransitionDecl(_a,_b) endTemplate() addSystemProcess(P) finishModel()");
+
+    Loaded broken = load(withTemplate(
+        "<location id=\"a\"><label kind=\"guard\">x &gt;</label><label kind=\"synchronisation\">c</label>"
+        "<label kind=\"assignment\">y = </label><label kind=\"invariant\">x &lt; 2</label></location>"
+        "<init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"invariant\">(</label></transition>"));
+    EXPECT_EQ(broken.errors,
+              "syntax error, unexpected $end @/nta/template[1]/location[1]/label[1] 1.3-1.4"
+              " | syntax error, unexpected $end @/nta/template[1]/location[1]/label[2] 1.1-1.2"
+              " | '!' or '?' expected @/nta/template[1]/location[1]/label[2] 1.1-1.2"
+              " | syntax error, unexpected $end @/nta/template[1]/location[1]/label[3] 1.4-1.5"
+              " | syntax error, unexpected $end @/nta/template[1]/transition[1]/label[1] 1.1-1.2");
+    // The invariant after the broken edge labels is still the location's.
+    EXPECT_NE(broken.calls.find("addLocationDecl(_a,1)"), std::string::npos) << broken.calls;
+}
+
+TEST(XMLReader, TextLeftUnreadIsAnError)
+{
+    // The first piece of an element's text is its text, as before; text
+    // that a comment, a processing instruction or an entity reference cuts
+    // off is reported at the element, never dropped silently.
+    struct Case {
+        const char* body;
+        const char* calls;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"<declaration>int i; <!-- note --> int j;</declaration>",
+         "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()",
+         "Text after a comment is not read @/nta/declaration 1.1-1.7"},
+        {"<declaration><!-- note -->int j;</declaration>", "", "Text after a comment is not read @/nta/declaration"},
+        {"<declaration>\n  <!-- note -->\n  int j;</declaration>", "",
+         "Text after a comment is not read @/nta/declaration"},
+        {"<declaration>int i;<?note x?>int j;</declaration>",
+         "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()",
+         "Text after a processing instruction is not read @/nta/declaration 1.1-1.7"},
+        {"<declaration>int i; &more;</declaration>", "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()",
+         "Entity reference '&more;' is not read @/nta/declaration 1.1-1.7"},
+        {"<declaration>&more;</declaration>", "", "Entity reference '&more;' is not read @/nta/declaration"},
+        // Nothing is lost: a comment or blanks after the text, a comment
+        // alone, entities libxml2 expands, CDATA next to text.
+        {"<declaration>int i; <!-- note -->\n <?x?> </declaration>",
+         "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()", ""},
+        {"<declaration><!-- int i; --></declaration>", "", ""},
+        {"<declaration>const int i = 1 &lt; &#50;<![CDATA[ && 1;]]></declaration>",
+         "pushNamedType(1,int,0) pushNumber(1) pushNumber(2) pushBinary(20) pushNumber(1) pushBinary(10) "
+         "addVariableDecl(i,0,1) endVariableDecl()",
+         ""},
+    };
+    const std::string doctype = "<!DOCTYPE nta [<!ENTITY more \"int j;\">]>";
+    for (const Case& c : cases) {
+        Loaded loaded = load(doctype + "<nta>" + c.body + "<system>system P;</system></nta>");
+        EXPECT_EQ(loaded.result, 0) << c.body;
+        std::string expected = c.calls;
+        expected += expected.empty() ? "" : " ";
+        EXPECT_EQ(loaded.calls, expected + "addSystemProcess(P) finishModel()") << c.body;
+        EXPECT_EQ(loaded.errors, c.errors) << c.body;
+    }
+
+    // Every element whose text is read is checked, a label only when its
+    // kind is read.
+    Loaded elements = load(
+        "<nta><template><name>P<!-- c -->Q</name><parameter><!-- c -->int a</parameter>"
+        "<location id=\"a\"><label kind=\"guard\"><!-- c -->a &gt; 1</label>"
+        "<label kind=\"comments\">a<!-- c -->b</label></location><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+        "<label kind=\"assignment\">a = 1<!-- c -->, a = 2</label></transition></template>"
+        "<instantiation><!-- c -->R = P(1);</instantiation><system>system P;<!-- c -->system R;</system></nta>");
+    EXPECT_EQ(elements.result, 0);
+    EXPECT_EQ(elements.errors,
+              "Text after a comment is not read @/nta/template[1]/name"
+              " | Text after a comment is not read @/nta/template[1]/parameter"
+              " | Text after a comment is not read @/nta/template[1]/location[1]/label[1]"
+              " | Text after a comment is not read @/nta/template[1]/transition[1]/label[1] 1.1-1.6"
+              " | Text after a comment is not read @/nta/instantiation 1.1-1.6"
+              " | Text after a comment is not read @/nta/system 1.8-1.9");
+
+    // The model of such a document does not load.
+    VEKT::TimedAutomataSystem system;
+    VEKT::ErrorCollector errors;
+    EXPECT_FALSE(VEKT::loadXMLBuffer("<nta><declaration>clock x; <!-- note --> int i;</declaration>"
+                                     "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+                                     "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                                     "<label kind=\"guard\">i == 0</label></transition></template>"
+                                     "<system>system P;</system></nta>",
+                                     &errors, &system, true));
+    ASSERT_FALSE(errors.getErrors().empty());
+    EXPECT_EQ(errors.getErrors().front().message, "Text after a comment is not read");
+}
+
+TEST(XMLReader, AHostileDocumentStopsAtTheFirstFatalError)
+{
+    // A comment of 40 000 double hyphens: libxml2 would report each of them
+    // with the comment so far, taking time and output that grow with the
+    // square of the document; its parse stops at the first one instead.
+    std::string input = __FILE__;
+    input = input.substr(0, input.find_last_of('/')) + "/inputs/comment-of-double-hyphens.xml";
+    RecordingBuilder builder;
+    VEKT::ErrorCollector errors;
+    testing::internal::CaptureStderr();
+    int result = VEKT::parseXMLFile(input.c_str(), &builder, &errors, true);
+    std::string diagnostics = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(describe(errors), "The document is not well-formed XML @/nta");
+    EXPECT_EQ(diagnostics, "XML line 1: Double hyphen within comment\n");
+
+    // Errors that libxml2 recovers from go on, as do warnings; what they
+    // write stays bounded.
+    std::string labels;
+    for (int k = 0; k < 1000; ++k)
+        labels += "<label xmlns=\"relative\" n:x=\"1\" kind=\"comments\">x</label>";
+    testing::internal::CaptureStderr();
+    Loaded loaded = load(withTemplate("<location id=\"a\">" + labels + "</location><init ref=\"a\"/>"));
+    diagnostics = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded.result, 0);
+    EXPECT_EQ(loaded.errors, "");
+    EXPECT_LT(diagnostics.size(), 2000u) << diagnostics.substr(0, 2000);
+    EXPECT_NE(diagnostics.find("XML: further diagnostics are not shown\n"), std::string::npos);
+}
+
+// `count` attributes a0="=" a1="=" ...
+std::string attributes(int count)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += " a" + std::to_string(k) + (k % 2 == 0 ? "=\"=\"" : "='>'");
+    return text;
+}
+
+TEST(XMLReader, StartTagsWithTooManyAttributesAreRefusedUnparsed)
+{
+    // Only the attributes of a start tag count, not '=' elsewhere.
+    const std::string many = std::string(300, '=');
+    struct Case {
+        std::string document;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"<nta><location" + attributes(256) + "/>", false},
+        {"<nta><location" + attributes(257) + "/>", true},
+        {"<nta xmlns:a=\"x\"" + attributes(256) + ">", true},
+        {"<nta>" + many + "<location a='1'/>", false},
+        {"<nta><!--<x " + many + " -- -> --><?pi <x " + many + " ?><![CDATA[<x " + many + " ]]>]]>", false},
+        {"<!DOCTYPE nta PUBLIC 'a[' \"]>\" [<!-- <x " + many + " ] -->\n<!ENTITY e '<x " + many
+             + "'><?pi ] " + many + "?>]><nta>",
+         false},
+        {"<!DOCTYPE nta [<!ENTITY e 'x'>]><nta><template" + attributes(257) + ">", true},
+        {"<nta><!-- --><template" + attributes(257) + ">", true},
+        {"<nta><!--->= <x " + many + " -->", false},
+    };
+    for (const Case& c : cases) {
+        VEKT::AttributeScanner whole;
+        EXPECT_EQ(whole.feed(c.document.data(), c.document.size()), !c.refused) << c.document;
+        // Fed byte by byte, the scanner gives the same answer.
+        VEKT::AttributeScanner pieces;
+        bool within = true;
+        for (char byte : c.document)
+            within = pieces.feed(&byte, 1);
+        EXPECT_EQ(within, !c.refused) << c.document;
+    }
+
+    Loaded refused = load("<nta><declaration>int x;</declaration><template" + attributes(1000)
+                          + "/><system>system P;</system></nta>");
+    EXPECT_EQ(refused.result, -1);
+    EXPECT_EQ(refused.calls, "");
+    EXPECT_EQ(refused.errors, "An element has more than 256 attributes @");
+    char name[] = "/tmp/vakoru-attributes-XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    FILE* file = fdopen(descriptor, "w");
+    std::fputs(("<nta><system" + attributes(300) + ">system P;</system></nta>").c_str(), file);
+    std::fclose(file);
+    RecordingBuilder builder;
+    VEKT::ErrorCollector fromFile;
+    EXPECT_EQ(VEKT::parseXMLFile(name, &builder, &fromFile, true), -1);
+    std::remove(name);
+    EXPECT_EQ(describe(fromFile), "An element has more than 256 attributes @");
+
+    Loaded accepted =
+        load("<nta><declaration" + attributes(256) + ">int x;</declaration><system>system P;</system></nta>");
+    EXPECT_EQ(accepted.result, 0);
+    EXPECT_EQ(accepted.errors, "");
 }
 
 TEST(XMLReader, InitialLocationAndLocationFlags)

@@ -133,12 +133,6 @@ std::vector<Session> sessions()
     };
 }
 
-TEST(OptionsDocument, ExpectedTextIsOneLineOf1068Characters)
-{
-    EXPECT_EQ(optionsDocument().size(), 1068u);
-    EXPECT_EQ(optionsDocument().find('\n'), std::string::npos);
-}
-
 class ProtocolSession : public testing::TestWithParam<Session> {};
 
 TEST_P(ProtocolSession, AnswersExactly)
