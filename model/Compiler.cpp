@@ -27,18 +27,6 @@ bool isClockConstraint(const expression_t& expression)
     return hasBase(type, type_t::invariantType()) || hasBase(type, type_t::guardType());
 }
 
-bool containsCall(const expression_t& expression)
-{
-    if (expression.empty())
-        return false;
-    if (expression.getKind() == kind::CALL)
-        return true;
-    for (int32_t k = 0; k < expression.getSize(); ++k)
-        if (containsCall(expression[k]))
-            return true;
-    return false;
-}
-
 // The opcode of a two-operand operator or of its assigning form.
 int32_t operatorCode(int32_t k)
 {
@@ -430,7 +418,7 @@ void Compiler::compileCall(const expression_t& e)
     // site first.
     bool nested = false;
     for (int32_t k = 2; k <= arguments && !nested; ++k)
-        nested = containsCall(e[k]);
+        nested = e[k].containsCall();
     Variable* function = nested && e[0].getKind() == kind::IDENTIFIER ? lookup(e[0]) : nullptr;
 
     if (!function) {

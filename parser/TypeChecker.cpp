@@ -112,18 +112,6 @@ void addBoundTerms(Interpreter& interpreter, const expression_t& term, int64_t s
     }
 }
 
-bool containsCall(const expression_t& expression)
-{
-    if (expression.empty())
-        return false;
-    if (expression.getKind() == kind::CALL)
-        return true;
-    for (int32_t i = 0; i < expression.getSize(); ++i)
-        if (containsCall(expression[i]))
-            return true;
-    return false;
-}
-
 const char* const cannotEvaluate = "Constant expression cannot be evaluated";
 
 } // namespace
@@ -429,7 +417,7 @@ void TypeChecker::checkComputable(const expression_t& initialiser)
     // The initial state is computed from the initialisers: one that can
     // never be evaluated (1 / 0, an index out of range) would fail there.
     // Calls and template parameters are known only then.
-    if (containsCall(initialiser) || dependsOnTemplateParameter(initialiser))
+    if (initialiser.containsCall() || dependsOnTemplateParameter(initialiser))
         return;
     std::vector<int32_t> cells;
     try {

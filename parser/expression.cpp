@@ -321,6 +321,18 @@ bool expression_t::equal(const expression_t& other) const
     return true;
 }
 
+bool expression_t::containsCall() const
+{
+    if (empty())
+        return false;
+    if (node_->kind == kind::CALL)
+        return true;
+    for (const expression_t& sub : node_->subs)
+        if (sub.containsCall())
+            return true;
+    return false;
+}
+
 bool expression_t::refersTo(const std::set<symbol_t>& symbols) const
 {
     if (empty())

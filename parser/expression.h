@@ -108,6 +108,8 @@ public:
     // through assignments, increments, decrements and calls (non-constant
     // reference arguments and the callee's change set).
     bool writesAnyOf(const std::set<symbol_t>& symbols) const;
+    // Whether the tree holds a function call. False for an empty expression.
+    bool containsCall() const;
     // Adds every variable that evaluating the expression may assign: for
     // each place written, its symbol and every symbol refersTo matches it
     // with (a written field adds the records it is part of), so that
