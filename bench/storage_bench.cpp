@@ -3,12 +3,12 @@
 // Fischer's protocol with 6, 8 and 10 processes.
 
 #include "dbm/dbm.h"
-#include "model/ClockInfo.h"
-#include "model/ControlState.h"
-#include "model/GlobalState.h"
-#include "model/Region.h"
-#include "model/System.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "model/state/GlobalState.h"
+#include "model/state/Region.h"
+#include "model/system/System.h"
+#include "model/tables/VariableInfo.h"
 #include "search/OptionKeys.h"
 #include "search/storage/ConvexHullStateSet.h"
 #include "search/storage/DBMStateSet.h"

@@ -1,7 +1,7 @@
 #ifndef SEARCH_SORTING_FILTER_H
 #define SEARCH_SORTING_FILTER_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/pipeline/ObservableFilter.h"
 

@@ -2,10 +2,10 @@
 
 #include "base/Exceptions.h"
 #include "dbm/dbm.h"
-#include "model/GlobalState.h"
-#include "model/Process.h"
-#include "model/Region.h"
-#include "model/System.h"
+#include "model/state/GlobalState.h"
+#include "model/system/Process.h"
+#include "model/state/Region.h"
+#include "model/system/System.h"
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"
 

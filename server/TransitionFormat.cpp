@@ -1,8 +1,8 @@
 #include "server/TransitionFormat.h"
 
-#include "model/Process.h"
-#include "model/System.h"
-#include "model/Transition.h"
+#include "model/system/Process.h"
+#include "model/system/System.h"
+#include "model/system/Transition.h"
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"
 #include "server/StateFormat.h"

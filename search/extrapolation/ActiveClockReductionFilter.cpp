@@ -2,8 +2,8 @@
 
 #include "base/Exceptions.h"
 #include "dbm/dbm.h"
-#include "model/ClockInfo.h"
-#include "model/Region.h"
+#include "model/tables/ClockInfo.h"
+#include "model/state/Region.h"
 #include "search/OptionKeys.h"
 #include "search/extrapolation/LocationAnalysis.h"
 

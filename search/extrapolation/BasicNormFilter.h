@@ -2,7 +2,7 @@
 #define SEARCH_EXTRAPOLATION_BASIC_NORM_FILTER_H
 
 #include "dbm/bound.h"
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/extrapolation/NormalisationInfo.h"
 #include "search/pipeline/AbstractFilter.h"
 

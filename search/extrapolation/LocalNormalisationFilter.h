@@ -2,8 +2,8 @@
 #define SEARCH_EXTRAPOLATION_LOCAL_NORMALISATION_FILTER_H
 
 #include "base/Handle.h"
-#include "model/GlobalState.h"
-#include "model/System.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "search/extrapolation/NormalisationInfo.h"
 #include "search/pipeline/AbstractFilter.h"
 

@@ -1,6 +1,6 @@
 #include "search/extrapolation/LocationAnalysis.h"
 
-#include "model/ControlState.h"
+#include "model/system/ControlState.h"
 
 namespace extrapolation {
 

@@ -5,9 +5,9 @@
 // the active clock reduction. Tables are indexed by global location id
 // (ControlState::getId), one entry per clock.
 
-#include "model/Process.h"
-#include "model/System.h"
-#include "model/Transition.h"
+#include "model/system/Process.h"
+#include "model/system/System.h"
+#include "model/system/Transition.h"
 #include "search/extrapolation/NormalisationInfo.h"
 
 #include <cstddef>

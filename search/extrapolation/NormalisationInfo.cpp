@@ -1,12 +1,12 @@
 #include "search/extrapolation/NormalisationInfo.h"
 
 #include "base/Exceptions.h"
-#include "model/ClockExpr.h"
-#include "model/ClockInfo.h"
-#include "model/ControlState.h"
-#include "model/Expression.h"
-#include "model/Region.h"
-#include "model/Transition.h"
+#include "model/property/ClockExpr.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "model/code/Expression.h"
+#include "model/state/Region.h"
+#include "model/system/Transition.h"
 
 #include <algorithm>
 #include <cstdint>

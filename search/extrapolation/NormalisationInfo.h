@@ -3,9 +3,9 @@
 
 #include "dbm/bound.h"
 #include "dbm/extrapolation.h"
-#include "model/ExpressionVisitor.h"
-#include "model/ModelVisitor.h"
-#include "model/TCTLVisitor.h"
+#include "model/code/ExpressionVisitor.h"
+#include "model/system/ModelVisitor.h"
+#include "model/property/TCTLVisitor.h"
 
 #include <cstdint>
 #include <ostream>

@@ -2,8 +2,8 @@
 #define SEARCH_EXTRAPOLATION_SPLIT_FILTER_H
 
 #include "dbm/bound.h"
-#include "model/GlobalState.h"
-#include "model/Region.h"
+#include "model/state/GlobalState.h"
+#include "model/state/Region.h"
 #include "search/pipeline/AbstractFilter.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "search/storage/ConvexHullStateSet.h"
 
 #include "dbm/dbm.h"
-#include "model/System.h"
+#include "model/system/System.h"
 #include "search/OptionKeys.h"
 
 #include <new>

@@ -2,9 +2,9 @@
 
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
-#include "model/ClockInfo.h"
-#include "model/System.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/System.h"
+#include "model/tables/VariableInfo.h"
 #include "search/OptionKeys.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 #define SEARCH_STORAGE_GLOBAL_STATE_REFERENCE_H
 
 #include "base/Object.h"
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 
 // A stored state handed out by a passed-waiting list or an enumeration of
 // one.

@@ -1,7 +1,7 @@
 #ifndef SEARCH_STORAGE_PASSED_LIST_H
 #define SEARCH_STORAGE_PASSED_LIST_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/PureSink.h"
 
 // The explored states of a search. put borrows the state (it neither

@@ -1,7 +1,7 @@
 #ifndef SEARCH_STORAGE_PASSED_WAITING_LIST_H
 #define SEARCH_STORAGE_PASSED_WAITING_LIST_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/Buffer.h"
 #include "search/pipeline/ConnectableCollection.h"
 #include "search/pipeline/Source.h"

@@ -1,7 +1,7 @@
 #ifndef SEARCH_STORAGE_STATE_HASH_H
 #define SEARCH_STORAGE_STATE_HASH_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 
 #include <cstdint>
 

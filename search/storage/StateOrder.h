@@ -1,7 +1,7 @@
 #ifndef SEARCH_STORAGE_STATE_ORDER_H
 #define SEARCH_STORAGE_STATE_ORDER_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/Connectable.h"
 
 // The order in which a passed-waiting list hands out its waiting keys.

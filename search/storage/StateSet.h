@@ -3,7 +3,7 @@
 
 #include "base/Handle.h"
 #include "base/Object.h"
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/Connectable.h"
 
 // A set of symbolic states that answers, for every state offered, whether

@@ -1,7 +1,7 @@
 #ifndef SEARCH_SUCCESSOR_DEALLOCATION_SINK_H
 #define SEARCH_SUCCESSOR_DEALLOCATION_SINK_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/PureSink.h"
 
 // The end of a chain whose results nobody keeps: every state goes back to

@@ -1,6 +1,6 @@
 #include "search/successor/DelayFilter.h"
 
-#include "model/System.h"
+#include "model/system/System.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #ifndef SEARCH_SUCCESSOR_DELAY_FILTER_H
 #define SEARCH_SUCCESSOR_DELAY_FILTER_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/AbstractFilter.h"
 
 // Lets time pass in a state, in place, unless some process is at an urgent

@@ -1,8 +1,8 @@
 #include "search/successor/NewSuccessorFilter.h"
 
 #include "base/Exceptions.h"
-#include "model/Transition.h"
-#include "model/Verbose.h"
+#include "model/system/Transition.h"
+#include "model/tables/Verbose.h"
 #include "search/OptionKeys.h"
 
 #include <iostream>

@@ -2,9 +2,9 @@
 #define SEARCH_SUCCESSOR_NEW_SUCCESSOR_FILTER_H
 
 #include "base/Handle.h"
-#include "model/Expression.h"
-#include "model/GlobalState.h"
-#include "model/System.h"
+#include "model/code/Expression.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"
 

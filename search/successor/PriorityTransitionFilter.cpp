@@ -1,8 +1,8 @@
 #include "search/successor/PriorityTransitionFilter.h"
 
 #include "dbm/federation.h"
-#include "model/Region.h"
-#include "model/Transition.h"
+#include "model/state/Region.h"
+#include "model/system/Transition.h"
 
 #include <algorithm>
 #include <cstdlib>

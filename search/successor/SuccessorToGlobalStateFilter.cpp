@@ -1,6 +1,6 @@
 #include "search/successor/SuccessorToGlobalStateFilter.h"
 
-#include "model/System.h"
+#include "model/system/System.h"
 #include "search/successor/ReductionMode.h"
 
 bool SuccessorToGlobalStateFilter::put(Succ* pair)

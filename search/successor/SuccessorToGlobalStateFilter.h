@@ -1,7 +1,7 @@
 #ifndef SEARCH_SUCCESSOR_SUCCESSOR_TO_GLOBAL_STATE_FILTER_H
 #define SEARCH_SUCCESSOR_SUCCESSOR_TO_GLOBAL_STATE_FILTER_H
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"
 

@@ -1,6 +1,6 @@
 #include "search/successor/TraceStoreFilter.h"
 
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/OptionKeys.h"
 
 void TraceStoreFilter::setProperty(const char* key, void* value)

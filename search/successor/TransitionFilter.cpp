@@ -1,11 +1,11 @@
 #include "search/successor/TransitionFilter.h"
 
 #include "base/Exceptions.h"
-#include "model/ChannelInfo.h"
-#include "model/ControlState.h"
-#include "model/Process.h"
-#include "model/Transition.h"
-#include "model/Verbose.h"
+#include "model/tables/ChannelInfo.h"
+#include "model/system/ControlState.h"
+#include "model/system/Process.h"
+#include "model/system/Transition.h"
+#include "model/tables/Verbose.h"
 #include "search/OptionKeys.h"
 
 #include <algorithm>

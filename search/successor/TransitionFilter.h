@@ -2,8 +2,8 @@
 #define SEARCH_SUCCESSOR_TRANSITION_FILTER_H
 
 #include "base/Handle.h"
-#include "model/GlobalState.h"
-#include "model/System.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/DepthPool.h"
 #include "search/successor/Succ.h"

@@ -1,13 +1,13 @@
-#include "model/CommonBuilder.h"
+#include "model/compile/CommonBuilder.h"
 
 #include "CompiledModel.h"
 #include "base/Exceptions.h"
-#include "model/ClockExpr.h"
-#include "model/ConstantCache.h"
-#include "model/ControlState.h"
-#include "model/Process.h"
-#include "model/TCTLExpressions.h"
-#include "model/Transition.h"
+#include "model/property/ClockExpr.h"
+#include "model/compile/ConstantCache.h"
+#include "model/system/ControlState.h"
+#include "model/system/Process.h"
+#include "model/property/TCTLExpressions.h"
+#include "model/system/Transition.h"
 
 #include <gtest/gtest.h>
 

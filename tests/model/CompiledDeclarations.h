@@ -3,9 +3,9 @@
 
 #include "FakeState.h"
 #include "base/Exceptions.h"
-#include "model/ClockInfo.h"
-#include "model/Compiler.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/compile/Compiler.h"
+#include "model/tables/VariableInfo.h"
 #include "parser/ErrorCollector.h"
 #include "parser/Load.h"
 #include "parser/TimedAutomataSystem.h"

@@ -1,11 +1,11 @@
 #ifndef TESTS_MODEL_COMPILED_MODEL_H
 #define TESTS_MODEL_COMPILED_MODEL_H
 
-#include "model/ChannelInfo.h"
-#include "model/ClockInfo.h"
-#include "model/CommonBuilder.h"
-#include "model/GlobalState.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ChannelInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/compile/CommonBuilder.h"
+#include "model/state/GlobalState.h"
+#include "model/tables/VariableInfo.h"
 #include "parser/ErrorCollector.h"
 #include "parser/Load.h"
 #include "parser/TimedAutomataSystem.h"

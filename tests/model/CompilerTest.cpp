@@ -1,4 +1,4 @@
-#include "model/Compiler.h"
+#include "model/compile/Compiler.h"
 
 #include "CompiledDeclarations.h"
 #include "base/Exceptions.h"

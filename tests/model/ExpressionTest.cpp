@@ -1,10 +1,10 @@
-#include "model/Expressions.h"
+#include "model/code/Expressions.h"
 
 #include "FakeState.h"
-#include "model/ControlState.h"
-#include "model/ExpressionVisitor.h"
-#include "model/Program.h"
-#include "model/ProgramExpression.h"
+#include "model/system/ControlState.h"
+#include "model/code/ExpressionVisitor.h"
+#include "model/code/Program.h"
+#include "model/code/ProgramExpression.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #define TESTS_MODEL_FAKE_STATE_H
 
 #include "base/Exceptions.h"
-#include "model/PublicState.h"
+#include "model/state/PublicState.h"
 
 #include <utility>
 #include <vector>

@@ -5,19 +5,19 @@
 // of a System from process and location lists.
 
 #include "base/Exceptions.h"
-#include "model/ChannelInfo.h"
-#include "model/ClockExpr.h"
-#include "model/ClockInfo.h"
-#include "model/ControlState.h"
-#include "model/Expressions.h"
-#include "model/GlobalState.h"
-#include "model/Process.h"
-#include "model/PublicState.h"
-#include "model/System.h"
-#include "model/TCTLExpressions.h"
-#include "model/Transition.h"
-#include "model/VariableInfo.h"
-#include "model/Verbose.h"
+#include "model/tables/ChannelInfo.h"
+#include "model/property/ClockExpr.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "model/code/Expressions.h"
+#include "model/state/GlobalState.h"
+#include "model/system/Process.h"
+#include "model/state/PublicState.h"
+#include "model/system/System.h"
+#include "model/property/TCTLExpressions.h"
+#include "model/system/Transition.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/Verbose.h"
 
 #include <iostream>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "HandBuiltModel.h"
 
-#include "model/SyncBitSet.h"
+#include "model/system/SyncBitSet.h"
 
 #include <gtest/gtest.h>
 

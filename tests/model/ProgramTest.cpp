@@ -1,11 +1,11 @@
-#include "model/Program.h"
+#include "model/code/Program.h"
 
 #include "FakeState.h"
 #include "base/Exceptions.h"
-#include "model/ClockInfo.h"
-#include "model/ControlState.h"
-#include "model/ProgramExpression.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "model/code/ProgramExpression.h"
+#include "model/tables/VariableInfo.h"
 #include "parser/type.h"
 
 #include <gtest/gtest.h>

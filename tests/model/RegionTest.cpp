@@ -1,5 +1,5 @@
-#include "model/ClockInfo.h"
-#include "model/Region.h"
+#include "model/tables/ClockInfo.h"
+#include "model/state/Region.h"
 
 #include "base/Exceptions.h"
 #include "cdd/library.h"

@@ -1,8 +1,8 @@
 #include "HandBuiltModel.h"
 
 #include "dbm/dbm.h"
-#include "model/IncrementMeta.h"
-#include "model/Region.h"
+#include "model/system/IncrementMeta.h"
+#include "model/state/Region.h"
 
 #include <gtest/gtest.h>
 

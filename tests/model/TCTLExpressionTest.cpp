@@ -2,8 +2,8 @@
 
 #include "FakeState.h"
 #include "dbm/dbm.h"
-#include "model/Region.h"
-#include "model/TCTLVisitor.h"
+#include "model/state/Region.h"
+#include "model/property/TCTLVisitor.h"
 
 #include <gtest/gtest.h>
 

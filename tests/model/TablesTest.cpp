@@ -1,6 +1,6 @@
-#include "model/ChannelInfo.h"
-#include "model/ClockInfo.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ChannelInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/tables/VariableInfo.h"
 
 #include "base/Exceptions.h"
 

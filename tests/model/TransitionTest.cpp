@@ -1,8 +1,8 @@
 #include "HandBuiltModel.h"
 
 #include "FakeState.h"
-#include "model/RegionRecorder.h"
-#include "model/ResetIndicator.h"
+#include "model/system/RegionRecorder.h"
+#include "model/system/ResetIndicator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/VariableAccessCollector.h"
+#include "model/compile/VariableAccessCollector.h"
 
 #include "CompiledDeclarations.h"
 

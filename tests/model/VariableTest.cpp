@@ -1,10 +1,10 @@
-#include "model/VariableTable.h"
+#include "model/code/VariableTable.h"
 
 #include "FakeState.h"
 #include "base/Exceptions.h"
-#include "model/ClockInfo.h"
-#include "model/ControlState.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "model/tables/VariableInfo.h"
 #include "parser/type.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "search/SortingFilter.h"
 
-#include "model/ClockInfo.h"
-#include "model/ControlStateTable.h"
-#include "model/System.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlStateTable.h"
+#include "model/system/System.h"
+#include "model/tables/VariableInfo.h"
 #include "search/OptionKeys.h"
 #include "search/pipeline/PureSink.h"
 

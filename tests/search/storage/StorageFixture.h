@@ -2,11 +2,11 @@
 #define TESTS_SEARCH_STORAGE_STORAGE_FIXTURE_H
 
 #include "dbm/dbm.h"
-#include "model/ClockInfo.h"
-#include "model/ControlStateTable.h"
-#include "model/GlobalState.h"
-#include "model/System.h"
-#include "model/VariableInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/system/ControlStateTable.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
+#include "model/tables/VariableInfo.h"
 #include "search/OptionKeys.h"
 #include "search/pipeline/Connectable.h"
 

@@ -1,7 +1,7 @@
 #include "StageTestModel.h"
 
 #include "dbm/dbm.h"
-#include "model/Region.h"
+#include "model/state/Region.h"
 #include "search/FilterConfiguration.h"
 #include "search/StageRoles.h"
 #include "search/successor/DelayFilter.h"

@@ -1,7 +1,7 @@
 #include "StageTestModel.h"
 
 #include "dbm/dbm.h"
-#include "model/Region.h"
+#include "model/state/Region.h"
 #include "search/successor/PriorityTransitionFilter.h"
 
 #include <gtest/gtest.h>
