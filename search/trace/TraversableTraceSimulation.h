@@ -18,6 +18,7 @@ public:
     // start state's System. Throws Bug when the configuration lacks the
     // "new-successor-filter" or the "delay-filter" stage; failures of the
     // stages pass. Either way the states recorded so far are released.
+    // The start state's System must outlive the simulation.
     TraversableTraceSimulation(TraceHandle trace, const GlobalState* start,
                                const FilterConfiguration& configuration);
     // Releases the recorded states.
