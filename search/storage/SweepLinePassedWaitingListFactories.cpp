@@ -1,0 +1,37 @@
+#include "search/storage/SweepLinePassedWaitingListFactories.h"
+
+#include "search/storage/ConvexHullStateSet.h"
+#include "search/storage/DBMStateSet.h"
+#include "search/storage/ProgressExpression.h"
+#include "search/storage/StateOrderFactories.h"
+#include "search/storage/SweepLinePassedWaitingList.h"
+
+StateOrder<const void*>* createSweepLineStateOrder(int order) { return createStateOrder(order); }
+
+PassedWaitingList* newSweepLinePassedWaitingList(int order, StateSet<const void*>* set,
+                                                 const std::vector<System::ProgressMeasure>& entries)
+{
+    StateOrder<const void*>* keys = createSweepLineStateOrder(order);
+    if (!keys) {
+        delete set;
+        return nullptr;
+    }
+    std::vector<ExpressionHandle> progress;
+    progress.reserve(entries.size());
+    for (const System::ProgressMeasure& entry : entries)
+        progress.push_back(makeProgressExpression(entry));
+    return new SweepLinePassedWaitingList<const void*>(keys, set, std::move(progress));
+}
+
+PassedWaitingList* createSweepLinePassedWaitingList(int order, int kind,
+                                                    const std::vector<System::ProgressMeasure>& entries)
+{
+    switch (kind) {
+    case 0:
+        return newSweepLinePassedWaitingList(order, createDBMStateSet(), entries);
+    case 1:
+        return newSweepLinePassedWaitingList(order, createConvexHullStateSet(), entries);
+    default:
+        return nullptr;
+    }
+}
