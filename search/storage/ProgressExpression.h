@@ -1,8 +1,8 @@
 #ifndef SEARCH_STORAGE_PROGRESS_EXPRESSION_H
 #define SEARCH_STORAGE_PROGRESS_EXPRESSION_H
 
-#include "model/Expression.h"
-#include "model/System.h"
+#include "model/code/Expression.h"
+#include "model/system/System.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #ifndef SEARCH_STORAGE_PROGRESS_MEASURE_H
 #define SEARCH_STORAGE_PROGRESS_MEASURE_H
 
-#include "model/Expression.h"
-#include "model/PublicState.h"
+#include "model/code/Expression.h"
+#include "model/state/PublicState.h"
 
 #include <ostream>
 #include <vector>

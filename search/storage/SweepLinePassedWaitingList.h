@@ -2,7 +2,7 @@
 #define SEARCH_STORAGE_SWEEP_LINE_PASSED_WAITING_LIST_H
 
 #include "base/Exceptions.h"
-#include "model/Expression.h"
+#include "model/code/Expression.h"
 #include "search/storage/PassedWaitingList.h"
 #include "search/storage/ProgressMeasure.h"
 #include "search/storage/StateOrder.h"

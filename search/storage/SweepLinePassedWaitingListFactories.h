@@ -1,7 +1,7 @@
 #ifndef SEARCH_STORAGE_SWEEP_LINE_PASSED_WAITING_LIST_FACTORIES_H
 #define SEARCH_STORAGE_SWEEP_LINE_PASSED_WAITING_LIST_FACTORIES_H
 
-#include "model/System.h"
+#include "model/system/System.h"
 #include "search/storage/PassedWaitingList.h"
 #include "search/storage/StateOrder.h"
 #include "search/storage/StateSet.h"

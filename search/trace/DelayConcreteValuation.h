@@ -1,7 +1,7 @@
 #ifndef SEARCH_TRACE_DELAY_CONCRETE_VALUATION_H
 #define SEARCH_TRACE_DELAY_CONCRETE_VALUATION_H
 
-#include "model/Region.h"
+#include "model/state/Region.h"
 
 // Moves a concrete clock valuation forward in time towards the zone: the
 // delay is the largest lower bound still to be reached (one past it, or

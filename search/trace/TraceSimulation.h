@@ -3,8 +3,8 @@
 
 #include "base/Handle.h"
 #include "base/Object.h"
-#include "model/GlobalState.h"
-#include "model/System.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "search/FilterConfiguration.h"
 #include "search/pipeline/ConnectableCollection.h"
 #include "search/pipeline/Filter.h"

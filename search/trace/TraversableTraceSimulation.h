@@ -2,7 +2,7 @@
 #define SEARCH_TRACE_TRAVERSABLE_TRACE_SIMULATION_H
 
 #include "base/Object.h"
-#include "model/GlobalState.h"
+#include "model/state/GlobalState.h"
 #include "search/FilterConfiguration.h"
 #include "search/trace/Trace.h"
 

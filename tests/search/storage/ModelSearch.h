@@ -9,8 +9,8 @@
 //
 // Every state the list takes as new is kept as a clone, in the order found.
 
-#include "model/GlobalState.h"
-#include "model/System.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "search/FilterConfiguration.h"
 #include "search/OptionKeys.h"
 #include "search/StageRoles.h"

@@ -1,4 +1,4 @@
-#include "model/ClockInfo.h"
+#include "model/tables/ClockInfo.h"
 #include "search/StageRoles.h"
 #include "search/storage/PassedWaitingListFactories.h"
 #include "search/trace/DelayConcreteValuation.h"
