@@ -187,6 +187,25 @@ void DeadlockConjunction::restrict(StateList& states)
     }
 }
 
+void DeadlockConjunction::toDNF(std::vector<Conjunction>& out)
+{
+    std::vector<Conjunction> product;
+    AndExpr::toDNF(product);
+    for (Conjunction& conjunction : product) {
+        bool deadlock = false;
+        for (const TCTLExpressionHandle& term : conjunction)
+            deadlock = deadlock || holdsDeadlock(term.get());
+        if (!deadlock || conjunction.size() < 2) {
+            out.push_back(std::move(conjunction));
+            continue;
+        }
+        TCTLExpressionHandle all = conjunction.front();
+        for (size_t k = 1; k < conjunction.size(); ++k)
+            all = new DeadlockConjunction(all, conjunction[k]);
+        out.push_back(Conjunction{all});
+    }
+}
+
 TCTLExpressionHandle DeadlockDisjunction::negate()
 {
     return mendDeadlockConjunctions(makeConjunction(getLeft()->negate(), getRight()->negate()));

@@ -79,6 +79,10 @@ public:
     // Every state becomes the convex pieces of the deadlock terms' parts of
     // its entry zone within what the other terms' restrict leaves of it.
     void restrict(StateList& states) override;
+    // The product of the sides' forms; each conjunction of it that holds a
+    // deadlock term becomes one term, the DeadlockConjunction of its terms,
+    // so that evaluating the terms in order keeps the entry zone for it.
+    void toDNF(std::vector<Conjunction>& out) override;
 };
 
 // A disjunction with a deadlock term below it: negates into a

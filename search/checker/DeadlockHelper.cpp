@@ -1,5 +1,6 @@
 #include "search/checker/DeadlockHelper.h"
 
+#include "base/Exceptions.h"
 #include "cdd/apply.h"
 #include "cdd/reduce.h"
 #include "dbm/dbm.h"
@@ -63,8 +64,13 @@ bool DeadlockHelper::collectEnabled(Succ* pair)
     GlobalState* successor = pair->first;
     if (system_->applyInvariants(successor)) {
         Region* zone = successor->getZone();
-        system_->computeRegion(current_, pair->second, zone);
-        if (!isEmptyZone(zone->bounds())) {
+        bool computed = true;
+        try {
+            system_->computeRegion(current_, pair->second, zone);
+        } catch (const CannotEvaluateExpression&) {
+            computed = false;
+        }
+        if (computed && !isEmptyZone(zone->bounds())) {
             if (mayDelay_ < 0)
                 mayDelay_ = !(system_->isUrgent(current_) || system_->countCommitted(current_) > 0 ||
                               system_->hasEnabledUrgentSync(current_));

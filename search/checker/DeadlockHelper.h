@@ -51,7 +51,8 @@ public:
 private:
     // Enumerates the successors of state and keeps their pre-images.
     void collectPreImages(GlobalState* state);
-    // The successor stage's answer for one successor.
+    // Keeps the pre-image of one successor whose target invariants hold; a
+    // successor whose pre-image cannot be evaluated removes nothing.
     bool collectEnabled(Succ* pair);
     // The zone minus the collected pre-images, reduced.
     CDD subtractPreImages(const GlobalState* state) const;

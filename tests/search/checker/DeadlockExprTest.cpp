@@ -222,6 +222,49 @@ TEST(DeadlockExprTest, TheNegationOfADisjunctionWithDeadlockIsMendedToo)
     EXPECT_NE(dynamic_cast<DeadlockDisjunction*>(violation->negate().get()), nullptr);
 }
 
+// The property query evaluates the terms of each conjunction of the normal
+// form in order, on a fresh copy of the state.
+TEST(DeadlockExprTest, TheNormalFormKeepsTheEntryZoneForDeadlock)
+{
+    struct Case {
+        const char* body;
+        const char* property;
+        bool negated;
+        std::vector<bool> holds;
+    };
+    const char* waits = "state A { x <= 10 }; init A;\ntrans A -> A { guard x >= 7; };\n";
+    const char* stuck = "state A { x <= 10 }; init A;\n";
+    const std::vector<Case> cases{
+        {waits, "x < 6 && deadlock", false, {false}},
+        {waits, "(deadlock || x > 8) && x < 6", false, {false, false}},
+        {stuck, "(deadlock || x > 8) && x < 6", false, {true, false}},
+        {waits, "x >= 6 || not deadlock", true, {false}},
+        {stuck, "x >= 6 || not deadlock", true, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + c.property);
+        CheckerModel m(network(c.body));
+        ASSERT_TRUE(m.model.system);
+        TCTLExpressionHandle property = m.compile(c.property);
+        ASSERT_TRUE(property);
+        if (c.negated)
+            property = property->negate();
+        std::vector<Conjunction> form;
+        property->toDNF(form);
+        GlobalState* s = m.state({{x, 0, 10, false}, {x, y, 0, false}, {y, x, 0, false}});
+        std::vector<bool> holds;
+        for (const Conjunction& conjunction : form) {
+            GlobalState* copy = s->clone();
+            bool all = true;
+            for (size_t k = 0; all && k < conjunction.size(); ++k)
+                all = conjunction[k]->evaluate(*copy);
+            holds.push_back(all);
+            copy->release();
+        }
+        EXPECT_EQ(holds, c.holds);
+    }
+}
+
 TEST(DeadlockExprTest, ExpressionsMayOutliveTheDiagramLibrary)
 {
     CheckerModel m(network("state A; init A;\ntrans A -> A { guard x >= 3; };\n"));
