@@ -22,7 +22,8 @@
 //
 // Diagram answers need the diagram library started with a clock level for
 // every clock of the zones analysed; they must be dropped before the
-// library is finished. Not re-entrant: one analysis at a time.
+// library is finished. Analysed states must have non-empty zones. Not
+// re-entrant: one analysis at a time.
 class DeadlockHelper : public base::Object {
 public:
     DeadlockHelper();

@@ -31,6 +31,7 @@ PropertyBuilder::PropertyBuilder(base::Handle<CommonBuilder> builder)
       builder_(std::move(builder)),
       checker_(builder_->getTimedAutomataSystem(), &errors_)
 {
+    registerDeadlockProperty();
 }
 
 void PropertyBuilder::parse(const char* text)

@@ -32,13 +32,14 @@ struct PropertyRecord {
 // through it (a conjunction or disjunction with a deadlock term becomes
 // one of mendDeadlockConjunctions). Records are made in text order until
 // the first error; parsing goes on after it and records further errors,
-// but makes no further record. Properties holding deadlock need
-// registerDeadlockProperty and the diagram library (see DeadlockExpr.h).
+// but makes no further record. The builder registers the deadlock
+// predicate (registerDeadlockProperty); evaluating it needs the diagram
+// library (see DeadlockExpr.h).
 class PropertyBuilder : public VEKT::ExpressionBuilder, public base::Object {
 public:
     using Records = std::list<PropertyRecord>;
 
-    // builder must have built its System.
+    // builder must have built its System. Registers the deadlock predicate.
     explicit PropertyBuilder(base::Handle<CommonBuilder> builder);
 
     // clear, then parses the text (one property per line).

@@ -1,5 +1,6 @@
 #include "tests/search/checker/CheckerModel.h"
 
+#include "base/Exceptions.h"
 #include "model/TCTLExpressions.h"
 #include "parser/expression_kinds.h"
 #include "search/checker/PropertyBuilder.h"
@@ -95,6 +96,14 @@ TEST_F(PropertyBuilderTest, TheFirstErrorStopsTheRecords)
         ASSERT_FALSE(builder->getErrorCollector().getErrors().empty());
         EXPECT_EQ(builder->getErrorCollector().getErrors().front().first_line, c.errorLine);
     }
+}
+
+TEST_F(PropertyBuilderTest, AnUnknownQuantifierIsABugAndLeavesNoFragment)
+{
+    builder->pushTrue();
+    EXPECT_THROW(builder->addProperty(59, 1), Bug);
+    EXPECT_TRUE(builder->getExpressions().empty());
+    EXPECT_TRUE(builder->getProperties().empty());
 }
 
 TEST_F(PropertyBuilderTest, AParseForgetsTheLastButKeepsTheQuit)
