@@ -119,7 +119,8 @@ TEST_F(PropertyBuilderTest, AParseForgetsTheLastButKeepsTheQuit)
 
 TEST_F(PropertyBuilderTest, DeadlockTermsAreCompiledToTheirPredicates)
 {
-    builder->parse("A[] not deadlock\nE<> x < 6 && deadlock\nA[] x >= 6 || not deadlock\ndeadlock --> P.B && deadlock\n");
+    builder->parse("A[] not deadlock\nE<> x < 6 && deadlock\nA[] x >= 6 || not deadlock\n"
+                   "deadlock --> P.B && deadlock\n");
     ASSERT_FALSE(builder->hasErrors());
     std::vector<TCTLExpression*> compiled;
     for (const PropertyRecord& r : *builder)
