@@ -1,0 +1,73 @@
+#ifndef SEARCH_CHECKER_DEADLOCK_HELPER_H
+#define SEARCH_CHECKER_DEADLOCK_HELPER_H
+
+#include "base/Handle.h"
+#include "base/Object.h"
+#include "cdd/CDD.h"
+#include "dbm/bound.h"
+#include "model/GlobalState.h"
+#include "model/System.h"
+#include "search/pipeline/ConnectableCollection.h"
+#include "search/pipeline/Sink.h"
+#include "search/successor/Succ.h"
+
+#include <cstdint>
+#include <vector>
+
+// Finds the part of a state's zone from which no edge can ever be taken,
+// neither now nor after a delay: the zone minus the pre-images of all its
+// successors (past-closed unless the state may not delay). It runs a
+// transition stage and a successor stage of its own, without delay or
+// extrapolation.
+//
+// Diagram answers need the diagram library started with a clock level for
+// every clock of the zones analysed; they must be dropped before the
+// library is finished. Analysed states must have non-empty zones. Not
+// re-entrant: one analysis at a time.
+class DeadlockHelper : public base::Object {
+public:
+    DeadlockHelper();
+    ~DeadlockHelper() override;
+
+    DeadlockHelper(const DeadlockHelper&) = delete;
+    DeadlockHelper& operator=(const DeadlockHelper&) = delete;
+
+    // Forwards every key to the stages; option::SYSTEM (a System*) is also
+    // kept, counted.
+    void setProperty(const char* key, void* value);
+    // Starts the stages; once, after the system is set.
+    void start();
+
+    // The deadlocked part of the state's zone as a reduced diagram, the
+    // pre-images removed in the order the transition stage yields them.
+    // The state is not changed.
+    CDD deadlockedZone(GlobalState* state);
+    // The zone minus its deadlocked part, reduced.
+    CDD liveZone(GlobalState* state);
+    // Whether the deadlocked part is not empty; without a diagram when no
+    // successor exists (all deadlocked) or one pre-image holds the whole
+    // zone (nothing is).
+    bool hasDeadlock(GlobalState* state);
+
+private:
+    // Enumerates the successors of state and keeps their pre-images.
+    void collectPreImages(GlobalState* state);
+    // Keeps the pre-image of one successor whose target invariants hold; a
+    // successor whose pre-image cannot be evaluated removes nothing.
+    bool collectEnabled(Succ* pair);
+    // The zone minus the collected pre-images, reduced.
+    CDD subtractPreImages(const GlobalState* state) const;
+
+    pipeline::ConnectableCollection chain_;
+    base::Handle<System> system_;
+    GlobalState* current_ = nullptr;
+    pipeline::Sink<GlobalState>* entry_ = nullptr;
+    // Whether the current state may delay: unknown (-1), no (0), yes (1).
+    int mayDelay_ = -1;
+    // The pre-images of the current analysis, dimension * dimension bounds
+    // each.
+    std::vector<dbm_bound_t> preImages_;
+    uint32_t dimension_ = 0;
+};
+
+#endif
