@@ -1,0 +1,57 @@
+#ifndef SEARCH_LIVENESS_BACK_FRONT_FILTER_H
+#define SEARCH_LIVENESS_BACK_FRONT_FILTER_H
+
+#include "base/Handle.h"
+#include "model/System.h"
+#include "search/liveness/FrontStack.h"
+#include "search/liveness/Step.h"
+#include "search/pipeline/Buffer.h"
+#include "search/storage/PassedList.h"
+#include "search/successor/Succ.h"
+
+// The depth-first order of the liveness search. Successors wait on a
+// stack; get hands out the newest one not yet explored and pushes it onto
+// the front, after backtracking over the front nodes all of whose
+// successors have been dealt with. Every state put in belongs to the
+// filter until it goes back to its pool: when found passed, when popped
+// from the front, or by discardPending and the destructor.
+//
+// Settings: option::SYSTEM (kept counted), option::PASSEDLIST (the
+// passed list, not owned); the list must be set before the first get.
+class BackFrontFilter : public pipeline::Buffer<Succ, Step> {
+public:
+    explicit BackFrontFilter(base::Handle<FrontStack> front);
+    ~BackFrontFilter() override;
+    BackFrontFilter(const BackFrontFilter&) = delete;
+    BackFrontFilter& operator=(const BackFrontFilter&) = delete;
+
+    void setProperty(const char* key, void* value) override;
+    // Pushes a step of the pair's state (taken) and edges. True.
+    bool put(Succ* pair) override;
+    // The next step to expand, also left on top of the front; false when
+    // no step is left (the front is then empty).
+    bool get(Step* out) override;
+    int size() const { return 0; }
+
+    // Forgets the passed states; nothing without a list.
+    void clearPassed();
+    // Releases the states still waiting or on the front (left there by a
+    // stopped search) and empties both stacks.
+    void discardPending();
+
+private:
+    struct WaitingNode {
+        WaitingNode* below;
+        Step step;
+    };
+
+    // Whether the step's state is explored without asking the passed list.
+    bool isTransient(const Step& step);
+
+    base::Handle<FrontStack> front_;
+    base::Handle<System> system_;
+    PassedList* passed_ = nullptr;
+    WaitingNode* waiting_ = nullptr;
+};
+
+#endif

@@ -1,0 +1,115 @@
+#include "search/liveness/DeadlockDetector.h"
+
+#include "cdd/apply.h"
+#include "cdd/reduce.h"
+#include "dbm/dbm.h"
+#include "model/GlobalState.h"
+#include "model/Region.h"
+#include "search/OptionKeys.h"
+#include "search/liveness/CanDelay.h"
+#include "search/pipeline/FunctionToSinkAdapter.h"
+#include "search/successor/NewSuccessorFilter.h"
+#include "search/successor/TransitionFilter.h"
+
+namespace {
+
+// diagram and not zone.
+cdd_ref_t withoutZone(const CDD& diagram, const Region* zone)
+{
+    CDD removed = region::toCDD(zone);
+    return cdd_apply(diagram.ref(), removed.ref() ^ 1, CDD_AND);
+}
+
+void pastClose(Region* zone) { dbm_down(zone->bounds(), zone->dimension()); }
+
+} // namespace
+
+DeadlockDetector::DeadlockDetector()
+{
+    auto* transitions = dynamic_cast<pipeline::Filter<GlobalState, Succ>*>(createNewTransitionFilter());
+    auto* successors = dynamic_cast<pipeline::Filter<Succ, Succ>*>(createNewSuccessorFilter());
+    auto* collector = new pipeline::FunctionToSinkAdapter<DeadlockDetector, Succ>(this, &DeadlockDetector::collectEnabled);
+    collection.add(collector);
+    collection.add(successors);
+    collection.add(transitions);
+    transitions->connect(successors);
+    successors->connect(collector);
+    transitions_ = transitions;
+}
+
+void DeadlockDetector::setProperty(const char* key, void* value)
+{
+    collection.setProperty(key, value);
+    if (key == option::SYSTEM)
+        system_ = static_cast<System*>(value);
+    else if (key == option::EXPRESSION)
+        negation_ = value ? static_cast<TCTLExpression*>(value)->negate() : nullptr;
+}
+
+bool DeadlockDetector::put(Succ* pair)
+{
+    GlobalState* s = pair->first;
+    if (isDeadlocked(s)) {
+        std::pair<int, int> witness(s->getTraceId(), s->getTraceId());
+        next->put(&witness);
+    }
+    return true;
+}
+
+bool DeadlockDetector::isDeadlocked(GlobalState* state)
+{
+    GlobalState* delayed = state->clone();
+    const bool delays = canDelay(*system_, delayed);
+    if (delays) {
+        delayed->delay();
+        system_->applyInvariants(delayed);
+    }
+    diagram_ = region::toCDD(state->getZone());
+    examined_ = state;
+    examinedCanDelay_ = delays;
+    transitions_->put(delayed->clone());
+    examined_ = nullptr;
+    if (cdd_reduce(diagram_.ref()) == cdd_false) {
+        delayed->release();
+        diagram_ = CDD();
+        return false;
+    }
+    StateList pieces{delayed};
+    if (negation_) {
+        negation_->restrict(pieces);
+    } else {
+        pieces.clear();
+        delayed->release();
+    }
+    while (!pieces.empty()) {
+        GlobalState* piece = pieces.front();
+        pieces.pop_front();
+        pastClose(piece->getZone());
+        diagram_ = withoutZone(diagram_, piece->getZone());
+        piece->release();
+        if (diagram_.ref() == cdd_false) {
+            for (GlobalState* rest : pieces)
+                rest->release();
+            pieces.clear();
+        }
+    }
+    const bool deadlocked = cdd_reduce(diagram_.ref()) != cdd_false;
+    diagram_ = CDD();
+    return deadlocked;
+}
+
+bool DeadlockDetector::collectEnabled(Succ* pair)
+{
+    GlobalState* enabled = pair->first;
+    if (system_->applyInvariants(enabled)) {
+        Region* zone = enabled->getZone();
+        system_->computeRegion(examined_, pair->second, zone);
+        if (!dbm_is_empty(zone->bounds(), zone->dimension())) {
+            if (examinedCanDelay_)
+                pastClose(zone);
+            diagram_ = withoutZone(diagram_, zone);
+        }
+    }
+    enabled->release();
+    return true;
+}

@@ -1,0 +1,46 @@
+#ifndef SEARCH_LIVENESS_DEADLOCK_DETECTOR_H
+#define SEARCH_LIVENESS_DEADLOCK_DETECTOR_H
+
+#include "base/Handle.h"
+#include "cdd/CDD.h"
+#include "model/System.h"
+#include "model/TCTLExpression.h"
+#include "search/pipeline/CompoundFilter.h"
+#include "search/pipeline/Filter.h"
+#include "search/successor/Succ.h"
+
+#include <utility>
+
+// Reports a successor part of whose zone can take no edge, now or after
+// any delay, and cannot leave the property by delay: the pair (trace id,
+// trace id) of the successor. The enabled edges are found by an inner
+// chain of a transition and a successor stage; the zones are combined as
+// clock difference diagrams, so the diagram library must be started (with
+// clock levels for the model) before the first put.
+//
+// Settings: every key goes to the inner chain first; option::SYSTEM (kept
+// counted) and option::EXPRESSION (its negation is kept). The successor is
+// only read.
+class DeadlockDetector : public pipeline::CompoundFilter<Succ, std::pair<int, int>> {
+public:
+    DeadlockDetector();
+    void setProperty(const char* key, void* value) override;
+    // True.
+    bool put(Succ* pair) override;
+
+    // Whether the successor is deadlocked as described above.
+    bool isDeadlocked(GlobalState* state);
+    // The end of the inner chain: removes the zone from which the pair's
+    // edges can be taken from the diagram; releases the pair's state. True.
+    bool collectEnabled(Succ* pair);
+
+private:
+    pipeline::Filter<GlobalState, Succ>* transitions_;
+    base::Handle<System> system_;
+    TCTLExpressionHandle negation_;
+    CDD diagram_;  // only during isDeadlocked
+    GlobalState* examined_ = nullptr;
+    bool examinedCanDelay_ = false;
+};
+
+#endif

@@ -1,0 +1,72 @@
+#include "search/liveness/FrontStack.h"
+
+#include "base/hash.h"
+#include "model/GlobalState.h"
+#include "model/Region.h"
+
+#include <memory>
+
+FrontStack::FrontStack(uint32_t bucketCount) : buckets_(bucketCount, nullptr) {}
+
+FrontStack::~FrontStack()
+{
+    while (top_) {
+        Node* below = top_->below_;
+        delete top_;
+        top_ = below;
+    }
+}
+
+uint32_t FrontStack::hash(const GlobalState* state)
+{
+    const uint32_t processes = uint32_t(state->getProcessCount());
+    const uint32_t h = base_hash32(state->discreteWords(), processes, 0);
+    const VariableVector* integers = state->getIntegers();
+    return base_hash32(reinterpret_cast<const uint32_t*>(integers->values()), integers->size(), h);
+}
+
+void FrontStack::push(const Step& step, const void* marker)
+{
+    Node*& bucket = buckets_[hash(step.getState()) % buckets_.size()];
+    Node* node = new Node(top_, step, bucket, &bucket, marker);
+    if (bucket)
+        bucket->link_ = &node->chainNext_;
+    bucket = node;
+    top_ = node;
+}
+
+Step FrontStack::pop()
+{
+    while (top_ && !top_->step_.getState()) {
+        Node* below = top_->below_;
+        *top_->link_ = top_->chainNext_;
+        if (top_->chainNext_)
+            top_->chainNext_->link_ = top_->link_;
+        delete top_;
+        top_ = below;
+    }
+    if (!top_)
+        return Step();
+    Node* node = top_;
+    *node->link_ = node->chainNext_;
+    if (node->chainNext_)
+        node->chainNext_->link_ = node->link_;
+    top_ = node->below_;
+    Step step = node->step_;
+    delete node;
+    return step;
+}
+
+Step FrontStack::findLoop(const GlobalState* s, const std::function<bool(const Node&)>& isLoop) const
+{
+    std::unique_ptr<Region, void (*)(Region*)> scratch(region::clone(s->getZone()), region::destroy);
+    for (const Node* node = buckets_[hash(s) % buckets_.size()]; node; node = node->chainNext_) {
+        const GlobalState* f = node->step_.getState();
+        if (!f || !f->equalsDiscrete(s))
+            continue;
+        region::copyTo(s->getZone(), scratch.get());
+        if (region::intersect(scratch.get(), f->getZone()) && isLoop(*node))
+            return node->step_;
+    }
+    return Step();
+}
