@@ -3,11 +3,11 @@
 #include "cdd/apply.h"
 #include "cdd/reduce.h"
 #include "cdd/zone.h"
-#include "model/CommonBuilder.h"
-#include "model/GlobalState.h"
-#include "model/PublicState.h"
-#include "model/Region.h"
-#include "model/TCTLVisitor.h"
+#include "model/compile/CommonBuilder.h"
+#include "model/state/GlobalState.h"
+#include "model/state/PublicState.h"
+#include "model/state/Region.h"
+#include "model/property/TCTLVisitor.h"
 #include "search/OptionKeys.h"
 
 #include <vector>

@@ -3,9 +3,9 @@
 
 #include "base/Handle.h"
 #include "cdd/CDD.h"
-#include "model/System.h"
-#include "model/TCTLExpression.h"
-#include "model/TCTLExpressions.h"
+#include "model/system/System.h"
+#include "model/property/TCTLExpression.h"
+#include "model/property/TCTLExpressions.h"
 #include "search/checker/DeadlockHelper.h"
 
 // The predicate deadlock and its negation. Both analyse a state with a

@@ -4,7 +4,7 @@
 #include "cdd/apply.h"
 #include "cdd/reduce.h"
 #include "dbm/dbm.h"
-#include "model/Region.h"
+#include "model/state/Region.h"
 #include "search/OptionKeys.h"
 #include "search/pipeline/FunctionToSinkAdapter.h"
 #include "search/pipeline/Generator.h"

@@ -1,7 +1,7 @@
 #include "search/checker/PropertyBuilder.h"
 
 #include "base/Exceptions.h"
-#include "model/TCTLExpressions.h"
+#include "model/property/TCTLExpressions.h"
 #include "parser/TextParser.h"
 #include "parser/expression_kinds.h"
 #include "parser/type.h"

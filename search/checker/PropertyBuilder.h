@@ -3,8 +3,8 @@
 
 #include "base/Handle.h"
 #include "base/Object.h"
-#include "model/CommonBuilder.h"
-#include "model/TCTLExpression.h"
+#include "model/compile/CommonBuilder.h"
+#include "model/property/TCTLExpression.h"
 #include "parser/ErrorCollector.h"
 #include "parser/ExpressionBuilder.h"
 #include "parser/TypeChecker.h"

@@ -2,7 +2,7 @@
 #define SEARCH_LIVENESS_BACK_FRONT_FILTER_H
 
 #include "base/Handle.h"
-#include "model/System.h"
+#include "model/system/System.h"
 #include "search/liveness/FrontStack.h"
 #include "search/liveness/Step.h"
 #include "search/pipeline/Buffer.h"

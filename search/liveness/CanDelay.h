@@ -1,8 +1,8 @@
 #ifndef SEARCH_LIVENESS_CAN_DELAY_H
 #define SEARCH_LIVENESS_CAN_DELAY_H
 
-#include "model/GlobalState.h"
-#include "model/System.h"
+#include "model/state/GlobalState.h"
+#include "model/system/System.h"
 
 // Whether time may pass in the state: no process at an urgent or committed
 // location and no urgent synchronisation enabled.

@@ -3,8 +3,8 @@
 
 #include "base/Handle.h"
 #include "cdd/CDD.h"
-#include "model/System.h"
-#include "model/TCTLExpression.h"
+#include "model/system/System.h"
+#include "model/property/TCTLExpression.h"
 #include "search/pipeline/CompoundFilter.h"
 #include "search/pipeline/Filter.h"
 #include "search/successor/Succ.h"

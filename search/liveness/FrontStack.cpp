@@ -1,8 +1,8 @@
 #include "search/liveness/FrontStack.h"
 
 #include "base/hash.h"
-#include "model/GlobalState.h"
-#include "model/Region.h"
+#include "model/state/GlobalState.h"
+#include "model/state/Region.h"
 
 #include <memory>
 

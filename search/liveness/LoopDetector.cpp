@@ -1,8 +1,8 @@
 #include "search/liveness/LoopDetector.h"
 
 #include "dbm/dbm.h"
-#include "model/GlobalState.h"
-#include "model/Region.h"
+#include "model/state/GlobalState.h"
+#include "model/state/Region.h"
 #include "search/OptionKeys.h"
 #include "search/liveness/CanDelay.h"
 

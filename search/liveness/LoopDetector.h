@@ -2,7 +2,7 @@
 #define SEARCH_LIVENESS_LOOP_DETECTOR_H
 
 #include "base/Handle.h"
-#include "model/System.h"
+#include "model/system/System.h"
 #include "search/liveness/FrontStack.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"

@@ -1,10 +1,10 @@
 #include "search/liveness/RestrictedDelayFilter.h"
 
 #include "base/Exceptions.h"
-#include "model/ClockExpr.h"
-#include "model/GlobalState.h"
-#include "model/Region.h"
-#include "model/Verbose.h"
+#include "model/property/ClockExpr.h"
+#include "model/state/GlobalState.h"
+#include "model/state/Region.h"
+#include "model/tables/Verbose.h"
 #include "search/OptionKeys.h"
 #include "search/liveness/CanDelay.h"
 

@@ -2,8 +2,8 @@
 #define SEARCH_LIVENESS_RESTRICTED_DELAY_FILTER_H
 
 #include "base/Handle.h"
-#include "model/System.h"
-#include "model/TCTLExpression.h"
+#include "model/system/System.h"
+#include "model/property/TCTLExpression.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"
 

@@ -11,7 +11,7 @@
 #include "cdd/levels.h"
 #include "cdd/reduce.h"
 #include "dbm/dbm.h"
-#include "model/Region.h"
+#include "model/state/Region.h"
 #include "search/checker/DeadlockExpr.h"
 #include "search/checker/PropertyBuilder.h"
 

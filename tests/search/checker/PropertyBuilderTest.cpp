@@ -1,7 +1,7 @@
 #include "tests/search/checker/CheckerModel.h"
 
 #include "base/Exceptions.h"
-#include "model/TCTLExpressions.h"
+#include "model/property/TCTLExpressions.h"
 #include "parser/expression_kinds.h"
 #include "search/checker/PropertyBuilder.h"
 

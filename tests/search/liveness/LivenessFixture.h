@@ -10,7 +10,7 @@
 
 #include "cdd/levels.h"
 #include "cdd/library.h"
-#include "model/System.h"
+#include "model/system/System.h"
 #include "search/FilterConfiguration.h"
 #include "search/OptionKeys.h"
 #include "search/liveness/LivenessChecker.h"

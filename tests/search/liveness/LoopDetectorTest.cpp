@@ -1,7 +1,7 @@
 #include "search/liveness/LoopDetector.h"
 
 #include "LivenessFixture.h"
-#include "model/Transition.h"
+#include "model/system/Transition.h"
 
 #include <gtest/gtest.h>
 

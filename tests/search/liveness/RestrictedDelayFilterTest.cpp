@@ -1,7 +1,7 @@
 #include "search/liveness/RestrictedDelayFilter.h"
 
 #include "LivenessFixture.h"
-#include "model/Region.h"
+#include "model/state/Region.h"
 
 #include <gtest/gtest.h>
 
