@@ -3,6 +3,11 @@
 #include "search/StageRoles.h"
 #include "search/extrapolation/LocalNormalisationFilter.h"
 #include "search/extrapolation/NormalisationFilter.h"
+#include "search/successor/DeallocationSink.h"
+#include "search/successor/DelayFilter.h"
+#include "search/successor/NewSuccessorFilter.h"
+#include "search/successor/TraceStoreFilter.h"
+#include "search/successor/TransitionFilter.h"
 
 FilterConfiguration::FilterConfiguration()
 {
@@ -12,12 +17,12 @@ FilterConfiguration::FilterConfiguration()
     set(role::DIFFERENCE_NORMALISATION_FILTER, createNormalisationFilter);
     set(role::LOCAL_NORMALISATION_FILTER, createLocalNormalisationFilter);
     set(role::LU_LOCAL_NORMALISATION_FILTER, createLULocalNormalisationFilter);
-    set(role::DELAY_FILTER, nullptr);
-    set(role::DEALLOCATION_SINK, nullptr);
-    set(role::NEW_SUCCESSOR_FILTER, nullptr);
-    set(role::RANDOM_TRANSITION_FILTER, nullptr);
-    set(role::NEW_TRANSITION_FILTER, nullptr);
-    set(role::TRACESTORE_FILTER, nullptr);
+    set(role::DELAY_FILTER, createDelayFilter);
+    set(role::DEALLOCATION_SINK, createDeallocationSink);
+    set(role::NEW_SUCCESSOR_FILTER, createNewSuccessorFilter);
+    set(role::RANDOM_TRANSITION_FILTER, createRandomTransitionFilter);
+    set(role::NEW_TRANSITION_FILTER, createNewTransitionFilter);
+    set(role::TRACESTORE_FILTER, createTraceStoreFilter);
     set(role::PROGRESS_FILTER, nullptr);
 }
 

@@ -1,0 +1,314 @@
+// Successors per second through the innermost chain of a search: the
+// transition stage, the successor stage, the trace-store stage, the
+// store-flag stage and the delay stage, on models built by hand; the trace
+// store keeps nothing (no trace asked for) or every record (a memory store).
+// Every benchmark first explores the model breadth first (without a passed
+// list) to a sample of its reachable states, then times the successors of
+// the sample.
+
+#include "base/Handle.h"
+#include "model/ChannelInfo.h"
+#include "model/ClockExpr.h"
+#include "model/ClockInfo.h"
+#include "model/ControlState.h"
+#include "model/Expressions.h"
+#include "model/GlobalState.h"
+#include "model/Process.h"
+#include "model/PublicState.h"
+#include "model/System.h"
+#include "model/TCTLExpressions.h"
+#include "model/Transition.h"
+#include "model/VariableInfo.h"
+#include "search/OptionKeys.h"
+#include "search/pipeline/PureSink.h"
+#include "search/successor/DelayFilter.h"
+#include "search/successor/NewSuccessorFilter.h"
+#include "search/successor/SuccessorToGlobalStateFilter.h"
+#include "search/successor/TraceStoreFilter.h"
+#include "search/successor/TransitionFilter.h"
+#include "search/trace/MemoryTraceStore.h"
+#include "search/trace/TraceStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- Expressions as compilation would make them ---------------------------------
+
+// integer[index] == value.
+class Equals : public Expression {
+public:
+    Equals(int index, int value) : index_(index), value_(value) {}
+    void accept(ExpressionVisitor&) override {}
+    int evaluate(PublicState& state) override { return state.getVariables()[index_] == value_; }
+
+private:
+    int index_;
+    int value_;
+};
+
+// Optionally integer[index] := value, then the listed clocks reset to 0.
+class Update : public Expression {
+public:
+    Update(int index, int value, std::vector<int> clocks) : index_(index), value_(value), clocks_(std::move(clocks)) {}
+    void accept(ExpressionVisitor&) override {}
+    int evaluate(PublicState& state) override
+    {
+        if (index_ >= 0)
+            state.getVariables()[index_] = value_;
+        for (int clock : clocks_)
+            state.resetClock(clock, 0);
+        return 0;
+    }
+
+private:
+    int index_;
+    int value_;
+    std::vector<int> clocks_;
+};
+
+// x_i - x_j <= bound, or < bound.
+TCTLExpressionHandle clockBound(int i, int j, int bound, bool strict)
+{
+    std::set<int> is = i == 0 ? std::set<int>{} : std::set<int>{i};
+    std::set<int> js = j == 0 ? std::set<int>{} : std::set<int>{j};
+    return new ClockExpr(
+        ClockConstraint(new Constant(i), new Constant(j), new Constant(bound), strict, is, js, bound, bound));
+}
+
+void clearTables()
+{
+    ClockInfo::clear();
+    ClockInfo::setTimeClock(-1);
+    ChannelInfo::clear();
+    VariableInfo::integers().clear();
+    VariableInfo::metas().clear();
+}
+
+// --- A model built by hand ---------------------------------------------------------
+
+class Model {
+public:
+    // Processes of the given location counts; location names are numbers.
+    explicit Model(const std::vector<int>& locationCounts)
+    {
+        int total = 0;
+        for (int n : locationCounts)
+            total += n;
+        system = new System(int(locationCounts.size()), total);
+        for (size_t p = 0; p < locationCounts.size(); ++p) {
+            std::string name = "P";
+            name += std::to_string(p);
+            ProcessHandle process = new Process(locationCounts[p], name);
+            for (int l = 0; l < locationCounts[p]; ++l)
+                process->setLocation(l, system->getLocations().add(process.get(), l, std::to_string(l), false, false));
+            process->setInitialLocation(process->getLocation(0));
+            processes.push_back(process);
+            edges.emplace_back();
+        }
+    }
+
+    void edge(int p, int from, int to, int sync, ExpressionHandle dataGuard, TCTLExpressionHandle clockGuard,
+              ExpressionHandle assignment)
+    {
+        TransitionHandle edge = new Transition();
+        edge->setSource(processes[size_t(p)]->getLocation(from));
+        edge->setTarget(processes[size_t(p)]->getLocation(to));
+        edge->setSynchronisation(new Constant(sync), sync == 0 ? std::set<int>{} : std::set<int>{sync}, "");
+        edge->setGuard(dataGuard ? dataGuard : new Constant(1),
+                       clockGuard ? clockGuard : new TCTLExpressionAdaptor(new Constant(1)), "");
+        edge->setAssignment(assignment, "");
+        edges[size_t(p)].push_back(edge);
+    }
+
+    void invariant(int p, int location, TCTLExpressionHandle invariant)
+    {
+        processes[size_t(p)]->getLocation(location)->setInvariant(invariant, "");
+    }
+
+    System& finish()
+    {
+        for (size_t p = 0; p < processes.size(); ++p) {
+            processes[p]->setTransitions(edges[p]);
+            system->setProcess(int(p), processes[p]);
+        }
+        system->analyseProcesses();
+        return *system;
+    }
+
+    base::Handle<System> system;
+    std::vector<ProcessHandle> processes;
+    std::vector<std::vector<TransitionHandle>> edges;
+};
+
+// Fischer's mutual exclusion: process i (clock i + 1) goes idle -> request
+// (id == 0, x := 0; invariant x <= 2) -> wait (x <= 2, id := i + 1, x := 0)
+// -> critical (x > 2, id == i + 1) -> idle (id := 0); wait -> request when
+// id == 0 again.
+void buildFischer(Model& model, int n)
+{
+    const int k = 2;
+    for (int i = 0; i < n; ++i) {
+        int x = i + 1;
+        model.edge(i, 0, 1, 0, new Equals(0, 0), nullptr, new Update(-1, 0, {x}));
+        model.edge(i, 1, 2, 0, nullptr, clockBound(x, 0, k, false), new Update(0, i + 1, {x}));
+        model.edge(i, 2, 1, 0, new Equals(0, 0), nullptr, new Update(-1, 0, {x}));
+        model.edge(i, 2, 3, 0, new Equals(0, i + 1), clockBound(0, x, -k, true), nullptr);
+        model.edge(i, 3, 0, 0, nullptr, nullptr, new Update(0, 0, {}));
+        model.invariant(i, 1, clockBound(x, 0, k, false));
+    }
+}
+
+// A broadcast on channel 1 from process 0 to n receivers, each with two
+// receiving edges at each of its two locations and an internal edge back;
+// clock i + 1 of receiver i is reset by one of them and bounds the other.
+void buildBroadcast(Model& model, int n)
+{
+    model.edge(0, 0, 0, 1, nullptr, nullptr, nullptr);
+    for (int i = 1; i <= n; ++i) {
+        model.edge(i, 0, 1, -1, nullptr, nullptr, new Update(-1, 0, {i}));
+        model.edge(i, 0, 0, -1, nullptr, clockBound(i, 0, 10, false), nullptr);
+        model.edge(i, 1, 0, -1, nullptr, nullptr, new Update(-1, 0, {i}));
+        model.edge(i, 1, 1, -1, nullptr, nullptr, nullptr);
+        model.edge(i, 1, 0, 0, nullptr, clockBound(0, i, -1, false), nullptr);
+    }
+}
+
+// --- The chain -----------------------------------------------------------------------
+
+class Collector : public pipeline::PureSink<GlobalState> {
+public:
+    bool put(GlobalState* state) override
+    {
+        ++count;
+        if (keep)
+            states.push_back(state);
+        else
+            state->release();
+        return true;
+    }
+    bool keep = false;
+    long count = 0;
+    std::deque<GlobalState*> states;
+};
+
+struct Chain {
+    Chain(System& system, TraceStoreHandle traceStore) : store(std::move(traceStore))
+    {
+        pipeline::Connectable* stages[] = {&transitions, &successors, &traces, &flags, &delay};
+        for (pipeline::Connectable* stage : stages) {
+            stage->setProperty(option::SYSTEM, &system);
+            stage->setProperty(option::TRACESTORE, store.get());
+            stage->start();
+        }
+        transitions.connect(&successors);
+        successors.connect(&traces);
+        traces.connect(&flags);
+        flags.connect(&delay);
+        delay.connect(&out);
+    }
+
+    TraceStoreHandle store;
+    NewTransitionFilter transitions;
+    NewSuccessorFilter successors;
+    TraceStoreFilter traces;
+    SuccessorToGlobalStateFilter flags;
+    DelayFilter delay;
+    Collector out;
+};
+
+// Explores breadth first from the delayed initial state until `size`
+// states are reached; the states, owned by the caller.
+std::vector<GlobalState*> sample(System& system, size_t size)
+{
+    Chain chain(system, new NullTraceStore);
+    chain.out.keep = true;
+    GlobalState* initial = system.getInitialState();
+    initial->setTraceId(chain.store->store(nullptr, -1));
+    chain.delay.put(initial);
+    std::vector<GlobalState*> states;
+    while (!chain.out.states.empty() && states.size() < size) {
+        GlobalState* state = chain.out.states.front();
+        chain.out.states.pop_front();
+        states.push_back(state);
+        chain.transitions.put(state->clone());
+    }
+    for (GlobalState* state : chain.out.states)
+        state->release();
+    return states;
+}
+
+// range(0): the size of the model; range(1): 1 for a memory trace store.
+void runSuccessors(benchmark::State& bench, void (*build)(Model&, int), std::vector<int> locations)
+{
+    const int n = int(bench.range(0));
+    const bool memory = bench.range(1) != 0;
+    clearTables();
+    ClockInfo::addClock("t(0)");
+    for (size_t c = 1; c <= locations.size(); ++c) {
+        std::string name = "x";
+        name += std::to_string(c);
+        ClockInfo::addClock(name);
+    }
+    VariableInfo::integers().addVariable("id", 0, 100, 0);
+    ChannelInfo::addChannel(false, true, "b", 0);
+    {
+        Model model(locations);
+        build(model, n);
+        System& system = model.finish();
+        std::vector<GlobalState*> states = sample(system, 4000);
+        auto newStore = [memory]() -> TraceStoreHandle {
+            if (!memory)
+                return new NullTraceStore;
+            TraceStoreHandle store = new MemoryTraceStore;
+            store->store(nullptr, -1);
+            return store;
+        };
+        Chain chain(system, newStore());
+        for (GlobalState* state : states)
+            state->setTraceId(memory ? 0 : -1);
+        for (auto _ : bench) {
+            for (GlobalState* state : states)
+                chain.transitions.put(state->clone());
+            // A fresh memory store now and then, so that memory stays
+            // bounded.
+            auto* store = dynamic_cast<MemoryTraceStore*>(chain.store.get());
+            if (store && store->size() > (size_t(1) << 24)) {
+                chain.store = newStore();
+                chain.traces.setProperty(option::TRACESTORE, chain.store.get());
+            }
+        }
+        long successors = chain.out.count;
+        bench.SetItemsProcessed(successors);
+        bench.counters["successors/state"] = double(successors) / double(bench.iterations()) / double(states.size());
+        for (GlobalState* state : states)
+            state->release();
+    }
+    clearTables();
+}
+
+void BM_FischerSuccessors(benchmark::State& bench)
+{
+    runSuccessors(bench, buildFischer, std::vector<int>(size_t(bench.range(0)), 4));
+}
+BENCHMARK(BM_FischerSuccessors)
+    ->ArgsProduct({benchmark::CreateDenseRange(4, 10, 2), {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_BroadcastSuccessors(benchmark::State& bench)
+{
+    std::vector<int> locations(size_t(bench.range(0)) + 1, 2);
+    locations[0] = 1;
+    runSuccessors(bench, buildBroadcast, locations);
+}
+BENCHMARK(BM_BroadcastSuccessors)->ArgsProduct({{3, 5, 6}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,3 @@
+#include "search/successor/DeallocationSink.h"
+
+pipeline::Connectable* createDeallocationSink() { return new DeallocationSink; }
