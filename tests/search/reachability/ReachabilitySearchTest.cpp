@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,8 +206,24 @@ std::string location(int l)
     return name;
 }
 
-// A chain of transient states far longer than any call stack could hold
-// one frame set per state.
+// Runs work on a thread with a stack of `bytes`, waiting for it.
+void runOnStack(size_t bytes, std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto body = [](void* argument) -> void* {
+        (*static_cast<std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// A chain of transient states far longer than a small call stack could
+// hold one frame set per state.
 TEST(ReachabilitySearch, ReuseRegeneratesALongTransientChainWithoutRecursion)
 {
     const int n = 20000;
@@ -222,7 +241,7 @@ TEST(ReachabilitySearch, ReuseRegeneratesALongTransientChainWithoutRecursion)
     RecordingSink none;
     search.run("v == 1", &none);
     RecordingSink reused;
-    search.run("1", &reused, false);
+    runOnStack(1 << 20, [&] { search.run("1", &reused, false); });
     ASSERT_EQ(reused.seen.size(), size_t(n + 1));
     for (int i = 0; i <= n; i += 997)
         EXPECT_EQ(reused.seen[size_t(i)], location(n - i).append("|0"));
