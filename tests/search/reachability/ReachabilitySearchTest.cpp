@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "search/StageRoles.h"
 #include "search/reachability/StopSink.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,56 @@ TEST(ReachabilitySearch, NewStatesAreQueriedInTheOrderOfTheList)
     }
 }
 
+int pairsCounted = 0;
+
+// A progress stage that counts the successor pairs.
+class CountingStage : public pipeline::AbstractFilter<Succ, Succ> {
+public:
+    bool put(Succ* pair) override
+    {
+        ++pairsCounted;
+        return next->put(pair);
+    }
+};
+
+pipeline::Connectable* makeCountingStage()
+{
+    return new CountingStage();
+}
+
+TEST(ReachabilitySearch, TheProgressStageCountsEverySuccessorUnlessSilent)
+{
+    for (bool silent : {true, false}) {
+        Search search(tree, 0, 0);
+        search.configuration.set(role::PROGRESS_FILTER, makeCountingStage);
+        search.filter.reset(createReachabilityFilter(search.configuration));
+        search.filter->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&fixture::makeList));
+        search.filter->setProperty(option::SYSTEM, search.model.system.get());
+        pairsCounted = 0;
+        RecordingSink all;
+        search.run("1", &all, true, false, silent);
+        EXPECT_EQ(all.seen.size(), 5u);
+        EXPECT_EQ(pairsCounted, silent ? 0 : 4);
+    }
+}
+
+int valueOfV(const GlobalState* state)
+{
+    return state->getIntegers()->values()[0];
+}
+
+TEST(ReachabilitySearch, SortingOrdersTheSuccessorsOfEachStateByDescendingKey)
+{
+    Search search(tree, 0, 0);
+    ASSERT_TRUE(search.filter);
+    bool sort = true;
+    search.filter->setProperty(option::SORT, &sort);
+    search.filter->setProperty(option::PRUNING, reinterpret_cast<void*>(&valueOfV));
+    RecordingSink all;
+    search.run("1", &all);
+    EXPECT_EQ(all.seen, (std::vector<std::string>{"R|0", "B|2", "A|1", "D|4", "C|3"}));
+}
+
 TEST(ReachabilitySearch, ASatisfyingInitialStateStopsBeforeAnySuccessor)
 {
     Search search(fischer("x > k"), 0, 1);
@@ -186,6 +237,33 @@ TEST(ReachabilitySearch, ReuseQueriesEveryVisitedState)
                 << "reduction " << reduction;
         }
     }
+}
+
+// Under conservative reduction only successors with a committed process
+// were left unstored, so only those are regenerated.
+TEST(ReachabilitySearch, ReuseUnderConservativeReductionRegeneratesCommittedStates)
+{
+    const char committed[] = "int[0, 9] v;\n"
+                             "process P() {\n"
+                             "  state R, A, B;\n"
+                             "  commit A;\n"
+                             "  init R;\n"
+                             "  trans R -> A { assign v = 1; }, A -> B { assign v = 2; };\n"
+                             "}\n"
+                             "system P;\n";
+    Search search(committed, 0, 1, true);
+    ASSERT_TRUE(search.filter);
+    ASSERT_FALSE(search.model.process(0).isMarked(1));
+    RecordingSink none;
+    search.run("v > 8", &none);
+    RecordingSink reused;
+    search.run("1", &reused, false);
+    std::vector<std::string> sorted = reused.seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"A|1", "B|2", "R|0"}));
+    const auto a = std::find(reused.seen.begin(), reused.seen.end(), "A|1");
+    const auto r = std::find(reused.seen.begin(), reused.seen.end(), "R|0");
+    EXPECT_LT(a, r);
 }
 
 TEST(ReachabilitySearch, ReuseWithoutReuseOptionOnlyContinues)

@@ -98,7 +98,7 @@ public:
     // continuing the previous search when fromInitial is false.
     // With negate, the search looks for the negation, as for A[].
     void run(const std::string& property, pipeline::Sink<GlobalState>* out, bool fromInitial = true,
-             bool negate = false)
+             bool negate = false, bool silent = true)
     {
         TCTLExpressionHandle compiled = model.builder->compileProperty(model.parse(property));
         if (negate)
@@ -106,7 +106,6 @@ public:
         NormalisationInfo bounds;
         compiled->accept(bounds);
         filter->setProperty(option::EXPRESSION_INFO, &bounds);
-        bool silent = true;
         filter->setProperty(option::SILENT, &silent);
         filter->connect(out);
         filter->setProperty(option::EXPRESSION, compiled.get());
