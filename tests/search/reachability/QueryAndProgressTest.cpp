@@ -8,10 +8,10 @@
 #include "model/TCTLExpressions.h"
 #include "model/Verbose.h"
 #include "search/OptionKeys.h"
+#include "search/StageRoles.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,8 +134,9 @@ TEST(NewProgress, ReportsAfterTheFirstSampleAndPassesEveryPair)
     CompiledModel model(bounded);
     ASSERT_TRUE(model.system);
     std::unique_ptr<PassedWaitingList> list(createSimplePassedWaitingList(0, 0));
-    std::unique_ptr<pipeline::Connectable> stage(createNewProgress());
-    auto* progress = dynamic_cast<NewProgress*>(stage.get());
+    // The standard configuration plays the role with this stage.
+    std::unique_ptr<NewProgress> stage(FilterConfiguration().createAs<NewProgress>(role::PROGRESS_FILTER));
+    NewProgress* progress = stage.get();
     ASSERT_NE(progress, nullptr);
     PairSink sink;
     progress->connect(&sink);
@@ -149,9 +150,11 @@ TEST(NewProgress, ReportsAfterTheFirstSampleAndPassesEveryPair)
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sink.count, 1001);
     EXPECT_EQ(progress->getTotal(), 1001);
-    EXPECT_TRUE(std::regex_match(report, std::regex("Throughput: [0-9]+ states/sec, Load: 0 states {20}\r")))
-        << report;
-    EXPECT_EQ(std::to_string(progress->getSampleSize()), report.substr(12, report.find(' ', 12) - 12));
+    // "Throughput: <rate> states/sec, Load: 0 states", 20 blanks, "\r"; the
+    // rate becomes the sample size.
+    const std::string rate = std::to_string(progress->getSampleSize());
+    EXPECT_GT(progress->getSampleSize(), 0);
+    EXPECT_EQ(report, "Throughput: " + rate + " states/sec, Load: 0 states" + std::string(20, ' ') + "\r");
 }
 
 } // namespace

@@ -215,8 +215,13 @@ TEST(ReachabilitySearch, FoundStatesCarryTheirTraceId)
 // visited, the ones the reduction did not store included.
 TEST(ReachabilitySearch, ReuseQueriesEveryVisitedState)
 {
-    for (int reduction : {0, 1, 2}) {
-        Search search(tree, 0, reduction, true);
+    struct Run {
+        int reduction;
+        bool traced;
+    };
+    for (const Run run : {Run{0, true}, Run{1, true}, Run{2, true}, Run{2, false}}) {
+        const int reduction = run.reduction;
+        Search search(tree, 0, reduction, true, run.traced);
         ASSERT_TRUE(search.filter);
         RecordingSink none;
         search.run("v > 8", &none);

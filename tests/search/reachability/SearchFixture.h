@@ -74,7 +74,8 @@ private:
 class Search {
 public:
     // order: 0 breadth first, 1 depth first; reduction: the reduction mode.
-    Search(const std::string& text, int order, int reduction, bool reuse = false) : model(text)
+    // Without traced, no trace store is set.
+    Search(const std::string& text, int order, int reduction, bool reuse = false, bool traced = true) : model(text)
     {
         setReductionMode(reduction);
         listOrder = order;
@@ -85,8 +86,10 @@ public:
         filter->setProperty(option::REUSE, &reuse);
         filter->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&makeList));
         filter->setProperty(option::SYSTEM, model.system.get());
-        filter->setProperty(option::TRACESTORE, traces.get());
-        root = traces->store(nullptr, -1);
+        if (traced) {
+            filter->setProperty(option::TRACESTORE, traces.get());
+            root = traces->store(nullptr, -1);
+        }
     }
     ~Search()
     {
