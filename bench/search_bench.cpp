@@ -2,7 +2,9 @@
 // transition stage, the successor stage, the trace-store stage, the
 // store-flag stage and the delay stage, on models built by hand; the trace
 // store keeps nothing (no trace asked for) or every record (a memory store).
-// Every benchmark first explores the model breadth first (without a passed
+// The reachability case runs whole breadth-first searches through the
+// reachability stage on Fischer's protocol, compiled from generated XML.
+// Every successor benchmark first explores the model breadth first (without a passed
 // list) to a sample of its reachable states, then times the successors of
 // the sample.
 
@@ -19,7 +21,15 @@
 #include "model/property/TCTLExpressions.h"
 #include "model/system/Transition.h"
 #include "model/tables/VariableInfo.h"
+#include "model/compile/CommonBuilder.h"
+#include "parser/ErrorCollector.h"
+#include "parser/Load.h"
+#include "parser/TimedAutomataSystem.h"
+#include "search/FilterConfiguration.h"
 #include "search/OptionKeys.h"
+#include "search/extrapolation/NormalisationInfo.h"
+#include "search/reachability/ReachabilityFilter.h"
+#include "search/storage/PassedWaitingListFactories.h"
 #include "search/pipeline/PureSink.h"
 #include "search/successor/DelayFilter.h"
 #include "search/successor/NewSuccessorFilter.h"
@@ -308,6 +318,106 @@ void BM_BroadcastSuccessors(benchmark::State& bench)
     runSuccessors(bench, buildBroadcast, locations);
 }
 BENCHMARK(BM_BroadcastSuccessors)->ArgsProduct({{3, 5, 6}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// --- Reachability ----------------------------------------------------------------
+
+// Fischer's protocol for n processes as an XML model document.
+std::string fischerXML(int n)
+{
+    std::string system;
+    std::string names;
+    for (int i = 1; i <= n; ++i) {
+        const std::string index = std::to_string(i);
+        system.append("P").append(index).append(" := P(").append(index).append(");\n");
+        names.append(i > 1 ? ", P" : "P").append(index);
+    }
+    return "<nta><declaration>const int k = 2; int[0," + std::to_string(n)
+        + "] id;</declaration>"
+          "<template><name>P</name><parameter>const int pid</parameter><declaration>clock x;</declaration>"
+          "<location id=\"a\"><name>A</name></location>"
+          "<location id=\"r\"><name>req</name><label kind=\"invariant\">x &lt;= k</label></location>"
+          "<location id=\"w\"><name>wait</name></location>"
+          "<location id=\"c\"><name>cs</name></location><init ref=\"a\"/>"
+          "<transition><source ref=\"a\"/><target ref=\"r\"/>"
+          "<label kind=\"guard\">id == 0</label><label kind=\"assignment\">x = 0</label></transition>"
+          "<transition><source ref=\"r\"/><target ref=\"w\"/>"
+          "<label kind=\"assignment\">x = 0, id = pid</label></transition>"
+          "<transition><source ref=\"w\"/><target ref=\"r\"/>"
+          "<label kind=\"guard\">id == 0</label><label kind=\"assignment\">x = 0</label></transition>"
+          "<transition><source ref=\"w\"/><target ref=\"c\"/>"
+          "<label kind=\"guard\">x &gt; k &amp;&amp; id == pid</label></transition>"
+          "<transition><source ref=\"c\"/><target ref=\"a\"/>"
+          "<label kind=\"assignment\">id = 0</label></transition>"
+          "</template><instantiation>"
+        + system + "</instantiation><system>system " + names + ";</system></nta>";
+}
+
+PassedWaitingList* breadthFirstList()
+{
+    return createSimplePassedWaitingList(0, 0);
+}
+
+// Counts the new states the query stage lets through.
+class CountingSink : public pipeline::PureSink<GlobalState> {
+public:
+    bool put(GlobalState*) override
+    {
+        ++count;
+        return true;
+    }
+    long count = 0;
+};
+
+// range(0): the number of processes. One whole search per iteration, with
+// the property "true" so that every new state reaches the output.
+void BM_FischerReachability(benchmark::State& bench)
+{
+    const int n = int(bench.range(0));
+    clearTables();
+    {
+        VEKT::ErrorCollector errors;
+        VEKT::TimedAutomataSystem parsed;
+        if (!VEKT::loadXMLBuffer(fischerXML(n), &errors, &parsed, true) || !errors.getErrors().empty()) {
+            std::string message = "the generated model does not load";
+            for (const VEKT::error_t& error : errors.getErrors())
+                message.append(": ").append(error.toString());
+            bench.SkipWithError(message.c_str());
+            return;
+        }
+        base::Handle<CommonBuilder> builder = new CommonBuilder(&parsed);
+        base::Handle<System> system = builder->build();
+        system->analyseProcesses();
+        VEKT::ErrorCollector propertyErrors;
+        TCTLExpressionHandle property =
+            builder->compileProperty(VEKT::parseExpression("1", &propertyErrors, &parsed, true));
+        NormalisationInfo bounds;
+        property->accept(bounds);
+
+        FilterConfiguration configuration;
+        std::unique_ptr<ReachabilityFilter> search(createReachabilityFilter(configuration));
+        search->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&breadthFirstList));
+        search->setProperty(option::SYSTEM, system.get());
+        search->setProperty(option::EXPRESSION_INFO, &bounds);
+        search->setProperty(option::EXPRESSION, property.get());
+        CountingSink states;
+        search->connect(&states);
+        GlobalState* initial = system->getInitialState();
+        long perSearch = 0;
+        for (auto _ : bench) {
+            const long before = states.count;
+            search->start();
+            search->put(initial);
+            search->finish();
+            perSearch = states.count - before;
+        }
+        initial->release();
+        search.reset();
+        bench.SetItemsProcessed(states.count);
+        bench.counters["states"] = double(perSearch);
+    }
+    clearTables();
+}
+BENCHMARK(BM_FischerReachability)->DenseRange(4, 6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

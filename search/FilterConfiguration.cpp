@@ -3,6 +3,7 @@
 #include "search/StageRoles.h"
 #include "search/extrapolation/LocalNormalisationFilter.h"
 #include "search/extrapolation/NormalisationFilter.h"
+#include "search/reachability/NewProgress.h"
 #include "search/successor/DeallocationSink.h"
 #include "search/successor/DelayFilter.h"
 #include "search/successor/NewSuccessorFilter.h"
@@ -23,7 +24,7 @@ FilterConfiguration::FilterConfiguration()
     set(role::RANDOM_TRANSITION_FILTER, createRandomTransitionFilter);
     set(role::NEW_TRANSITION_FILTER, createNewTransitionFilter);
     set(role::TRACESTORE_FILTER, createTraceStoreFilter);
-    set(role::PROGRESS_FILTER, nullptr);
+    set(role::PROGRESS_FILTER, createNewProgress);
 }
 
 void FilterConfiguration::set(const char* role, StageFactory factory)

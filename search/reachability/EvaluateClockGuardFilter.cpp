@@ -1,0 +1,15 @@
+#include "search/reachability/EvaluateClockGuardFilter.h"
+
+#include "model/state/GlobalState.h"
+#include "model/system/Transition.h"
+
+bool EvaluateClockGuardFilter::put(Succ* pair)
+{
+    for (const Transition* const* edge = pair->second; *edge; ++edge) {
+        if (!(*edge)->applyGuard(*pair->first)) {
+            pair->first->release();
+            return false;
+        }
+    }
+    return next->put(pair);
+}

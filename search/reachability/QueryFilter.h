@@ -1,0 +1,36 @@
+#ifndef SEARCH_REACHABILITY_QUERY_FILTER_H
+#define SEARCH_REACHABILITY_QUERY_FILTER_H
+
+#include "model/state/GlobalState.h"
+#include "model/property/TCTLExpression.h"
+#include "search/pipeline/AbstractFilter.h"
+
+#include <vector>
+
+// Tests every state against the property, held in disjunctive normal form:
+// once per conjunction that holds, the state goes downstream with its zone
+// cut to that conjunction's part. Each conjunction but the last sees the
+// zone as it came in (a saved copy is put back), the last one the state
+// itself. Downstream only borrows the state.
+//
+// Key: option::EXPRESSION (the property's TCTLExpression) replaces the
+// conjunctions. A conjunction whose evaluation fails counts as false
+// ("Cannot evaluate property: " and the message on standard error when
+// verbose).
+class QueryFilter : public pipeline::AbstractFilter<GlobalState, GlobalState> {
+public:
+    void setProperty(const char* key, void* value) override;
+    // Takes the state and releases it; true. Needs a property and a
+    // connected downstream.
+    bool put(GlobalState* state) override;
+
+    const std::vector<Conjunction>& getConjunctions() const { return conjunctions_; }
+
+private:
+    std::vector<Conjunction> conjunctions_;
+};
+
+// A new QueryFilter without a property.
+pipeline::Connectable* createQueryFilter();
+
+#endif
