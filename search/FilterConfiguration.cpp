@@ -12,8 +12,6 @@
 
 FilterConfiguration::FilterConfiguration()
 {
-    // Roles whose stage classes are not part of the build yet are
-    // registered without a factory.
     set(role::NORMALISATION_FILTER, createNormalisationFilter);
     set(role::DIFFERENCE_NORMALISATION_FILTER, createNormalisationFilter);
     set(role::LOCAL_NORMALISATION_FILTER, createLocalNormalisationFilter);
