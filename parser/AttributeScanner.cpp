@@ -18,6 +18,14 @@ void AttributeScanner::skipUntil(char repeated, uint32_t count, State after)
     afterUntil_ = after;
 }
 
+void AttributeScanner::enterDeclaration(State after, char first)
+{
+    state_ = State::declaration;
+    quote_ = 0;
+    afterDeclaration_ = after;
+    step(first);
+}
+
 void AttributeScanner::step(char c)
 {
     switch (state_) {
@@ -43,10 +51,7 @@ void AttributeScanner::step(char c)
         } else if (c == '[') {
             skipUntil(']', 2, State::text);
         } else {
-            state_ = State::declaration;
-            quote_ = 0;
-            afterDeclaration_ = State::text;
-            step(c);
+            enterDeclaration(State::text, c);
         }
         return;
     case State::bangDash:
@@ -55,10 +60,7 @@ void AttributeScanner::step(char c)
         if (c == '-') {
             skipUntil('-', 2, after);
         } else {
-            state_ = State::declaration;
-            quote_ = 0;
-            afterDeclaration_ = after;
-            step(c);
+            enterDeclaration(after, c);
         }
         return;
     }
@@ -112,20 +114,14 @@ void AttributeScanner::step(char c)
         } else if (c == '?') {
             skipUntil('?', 1, State::subset);
         } else {
-            state_ = State::declaration;
-            quote_ = 0;
-            afterDeclaration_ = State::subset;
-            step(c);
+            enterDeclaration(State::subset, c);
         }
         return;
     case State::subsetBang:
         if (c == '-') {
             state_ = State::subsetDash;
         } else {
-            state_ = State::declaration;
-            quote_ = 0;
-            afterDeclaration_ = State::subset;
-            step(c);
+            enterDeclaration(State::subset, c);
         }
         return;
     }

@@ -42,6 +42,9 @@ private:
     void step(char c);
     // Passes over what is left up to `repeated` times `count`, then '>'.
     void skipUntil(char repeated, uint32_t count, State after);
+    // Reads a markup declaration from its first character on; `after` is
+    // the state its closing '>' returns to.
+    void enterDeclaration(State after, char first);
 
     State state_ = State::text;
     // Inside a tag or declaration: the quote of the value being read, or 0.
