@@ -36,17 +36,7 @@ std::vector<std::string> documents()
     EXPECT_FALSE(result.empty());
 
     ModelDocument plain;
-    ModelDocument rich;
-    rich.declaration = "clock x; int i; chan c; broadcast chan b;\n"
-                       "typedef struct { int a; bool f[2]; } S;\n"
-                       "const int N = 3;\n"
-                       "S s = { 1, { true, false } };\n"
-                       "int[0, N] a[N] = { 0, 1, 2 };\n"
-                       "int f(int &r, int w) { int t = w; for (t = 0; t < N; t++) { r += t; }\n"
-                       "  if (r > 5) return 1; else return 0; }";
-    rich.localDeclaration = "int j; int[0, 3] q = 1;";
-    rich.guard = "x > 1 && a[1] < N && s.f[0]";
-    rich.assignment = "x = 0, j = f(i, k), s.a = a[2]";
+    ModelDocument rich = ModelDocument::rich();
     ModelDocument two;
     two.instantiation = "Q = P(i, 2 + 3);\nR = P(i, (1 + 2) * 3);";
     two.system = "system R, Q;";
