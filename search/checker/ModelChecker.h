@@ -92,12 +92,21 @@ public:
     bool isReused() const { return reused_; }
 
 protected:
+    // Sets the process-wide settings again: verbose flag, reduction mode,
+    // cost hook, factory settings and system.
+    void reactivated() override;
+    // Drops the kept search, its initial state and trace store.
     void release() override;
 
 private:
+    // The process-wide settings of this checker.
+    void applySettings();
     // The compiled property, negated for A[] and A<>.
     TCTLExpressionHandle searchedProperty(AbstractJob* job);
-    // Drops the kept search: stage, initial state, trace store.
+    // The check of run, between the job's status running and the verdict.
+    void check(NormalisationInfo& propertyBounds, AbstractJob* job);
+    // Drops the kept reachability stage, so that no later check continues
+    // a search that an exception may have left inconsistent.
     void forgetSearch();
 
     Options options_;
@@ -113,9 +122,6 @@ private:
     bool lastLU_ = false;
     TraceStoreHandle traceStore_;
     bool reused_ = false;
-    // Whether the kept search may be continued: false until a check has
-    // ended normally.
-    bool searchIntact_ = false;
 };
 
 #endif

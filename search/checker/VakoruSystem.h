@@ -28,7 +28,8 @@ public:
     VakoruSystem(const VakoruSystem&) = delete;
     VakoruSystem& operator=(const VakoruSystem&) = delete;
 
-    // Makes this the active model, compiling it when it is not: builds the
+    // Makes this the active model, compiling it when it is not: empties
+    // the tables (and whatever another model left there), builds the
     // System, adds "#tau", "#depth" and "#passed mode" as asked, analyses
     // the processes and starts the diagram library for its clocks. A model
     // whose clocks with the time clock would not fit a zone throws
@@ -44,8 +45,9 @@ public:
     // first).
     bool hasClockAssignments();
 
-    // A new property parser over the builder. It must be dropped before
-    // the model is deactivated (its records may hold diagram users).
+    // A new property parser over the builder (compiles first). It must be
+    // dropped before the model is deactivated (its records may hold
+    // diagram users).
     base::Handle<PropertyBuilder> createPropertyBuilder();
 
     // A copy of the model's initial state, owned by the caller: no time has
@@ -67,8 +69,13 @@ public:
     static VakoruSystem* getActive();
 
 protected:
-    // Called before the active model's tables are torn down, so that a
-    // subclass drops everything that holds diagrams, states or the System.
+    // Called when this model has just been compiled again after another
+    // one was active, so that a subclass restores its process-wide
+    // settings. Not called by the first compile (the constructor's).
+    virtual void reactivated() {}
+    // Called before this model's System, builder, diagram library and
+    // tables are torn down, so that a subclass drops everything that holds
+    // diagrams, states or the System.
     virtual void release() {}
 
 private:
@@ -80,6 +87,8 @@ private:
     bool depth_;
     bool passedMode_;
     bool clockAssignments_ = false;
+    // Whether compile has succeeded once.
+    bool compiledBefore_ = false;
     base::Handle<CommonBuilder> builder_;
     base::Handle<System> system_;
 };
