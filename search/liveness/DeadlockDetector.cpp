@@ -64,12 +64,15 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
         delayed->delay();
         system_->applyInvariants(delayed);
     }
-    diagram_ = region::toCDD(state->getZone());
     examined_ = state;
     examinedCanDelay_ = delays;
+    covered_ = false;
+    diagramMade_ = false;
     transitions_->put(delayed->clone());
     examined_ = nullptr;
-    if (cdd_reduce(diagram_.ref()) == cdd_false) {
+    if (!covered_ && !diagramMade_)
+        diagram_ = region::toCDD(state->getZone());
+    if (covered_ || cdd_reduce(diagram_.ref()) == cdd_false) {
         delayed->release();
         diagram_ = CDD();
         return false;
@@ -101,13 +104,23 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
 bool DeadlockDetector::collectEnabled(Succ* pair)
 {
     GlobalState* enabled = pair->first;
-    if (system_->applyInvariants(enabled)) {
+    if (!covered_ && system_->applyInvariants(enabled)) {
         Region* zone = enabled->getZone();
         system_->computeRegion(examined_, pair->second, zone);
         if (!dbm_is_empty(zone->bounds(), zone->dimension())) {
             if (examinedCanDelay_)
                 pastClose(zone);
-            diagram_ = withoutZone(diagram_, zone);
+            if (region::relation(examined_->getZone(), zone) >= 2) {
+                // Nothing of the zone is left: no diagram is needed.
+                covered_ = true;
+                diagram_ = CDD();
+            } else {
+                if (!diagramMade_) {
+                    diagram_ = region::toCDD(examined_->getZone());
+                    diagramMade_ = true;
+                }
+                diagram_ = withoutZone(diagram_, zone);
+            }
         }
     }
     enabled->release();

@@ -38,7 +38,12 @@ private:
     pipeline::Filter<GlobalState, Succ>* transitions_;
     base::Handle<System> system_;
     TCTLExpressionHandle negation_;
-    CDD diagram_;  // only during isDeadlocked
+    // During isDeadlocked: the part of the successor's zone not yet shown
+    // to leave, made when the first enabling region leaves some of it;
+    // covered_ once one region holds the whole zone.
+    CDD diagram_;
+    bool diagramMade_ = false;
+    bool covered_ = false;
     GlobalState* examined_ = nullptr;
     bool examinedCanDelay_ = false;
 };

@@ -59,12 +59,16 @@ Step FrontStack::pop()
 
 Step FrontStack::findLoop(const GlobalState* s, const std::function<bool(const Node&)>& isLoop) const
 {
-    std::unique_ptr<Region, void (*)(Region*)> scratch(region::clone(s->getZone()), region::destroy);
+    // Made at the first candidate: most successors have none.
+    std::unique_ptr<Region, void (*)(Region*)> scratch(nullptr, region::destroy);
     for (const Node* node = buckets_[hash(s) % buckets_.size()]; node; node = node->chainNext_) {
         const GlobalState* f = node->step_.getState();
         if (!f || !f->equalsDiscrete(s))
             continue;
-        region::copyTo(s->getZone(), scratch.get());
+        if (scratch)
+            region::copyTo(s->getZone(), scratch.get());
+        else
+            scratch.reset(region::clone(s->getZone()));
         if (region::intersect(scratch.get(), f->getZone()) && isLoop(*node))
             return node->step_;
     }
