@@ -238,6 +238,14 @@ std::vector<Session> settingSessions()
         {"EqualSettingsAreAccepted",
          model + "setOptions\nzoneFormat 1\nreduction 1\n.\ngetInitialState\n",
          concat({oneEdgeUpload, {"ok", ".", "ok"}, oneEdgeInitial})},
+        // Trace 3 adds the time clock: the names and the full form leave it
+        // out, the minimal form writes its group.
+        {"TimeClockOnlyInTheMinimalForm",
+         "setOptions\ntrace 3\n.\n" + model + "getInitialState\nsetOptions\nzoneFormat 0\n.\ngetInitialState\n"
+             + "setOptions\nzoneFormat 1\n.\n" + check("E<> P.B") + "quit\nversion\n",
+         concat({{"ok", "."}, oneEdgeUpload, {"ok"}, block({0}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 10}}),
+                 {"ok", ".", "ok"}, block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}}),
+                 {"ok", ".", "ok", "T", "1", "0"}, block({1}, {{0, 1, 0}, {0, 2, -4}}), {"0 1", ".", "."}})},
         {"UnsupportedRepresentationIsFatal",
          model + "setOptions\nrepresentation 4\n.\n" + check("E<> P.B") + "version\n",
          concat({oneEdgeUpload,
@@ -248,6 +256,125 @@ std::vector<Session> settingSessions()
              + "setOptions\nrepresentation 3\ntrace 1\n.\n" + check("E<> P.B") + check("A[] P.A"),
          concat({oneEdgeUpload,
                  {"ok", ".", "ok", "M", ".", "ok", "T", ".", "ok", ".", "ok", "M", ".", "ok", "M", "."}})},
+    };
+}
+
+// S = Sender(n, 2) and Receiver: S0 (x <= 4) -> S1 sends on go when
+// x >= 1 and n < 2, counting n and resetting y; S1 -> S0 resets x. R0 ->
+// R1 receives; R1 (y <= 2) -> R0 when y >= 2. After two rounds S0, R0 is
+// a deadlock.
+NetworkDocument twoProcesses()
+{
+    return {"clock x, y; int[0, 3] n; chan go;",
+            {{"Sender", "int &c, const int k", "", {{"S0", "x <= 4"}, {"S1"}},
+              {{0, 1, "x >= 1 && c < k", "go!", "c = c + 1, y = 0"}, {1, 0, "", "", "x = 0"}}},
+             {"Receiver", "", "", {{"R0"}, {"R1", "y <= 2"}}, {{0, 1, "", "go?", ""}, {1, 0, "y >= 2", "", ""}}}},
+            "S = Sender(n, 2);",
+            "system S, Receiver;"};
+}
+
+const Lines twoProcessesUpload = {"ok", ".", "n ", "t(0) x y ", "S", "Sender", "c", "n", "k", "2",
+                                  "Receiver", "Receiver", ".", "."};
+// x = y, x <= 4.
+const Lines twoProcessesInitial = block({0, 0}, {{0, 1, 0}, {1, 0, 8}, {1, 2, 0}, {2, 1, 0}}, {0});
+const std::string twoProcessesInitialRequest = request({0, 0}, {{1, 0, 8}, {1, 2, 0}, {2, 1, 0}}, {0});
+// The steps of the shortest way to n == 2: send, S1 -> S0, R1 -> R0, send.
+const Lines firstSend = concat({block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {1}),
+                                {"0 1", "1 1", "."}});
+const Lines senderBack = concat({block({0, 1}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 4}}, {1}), {"0 2", "."}});
+const Lines receiverBack = concat({block({0, 0}, {{0, 2, -4}, {1, 0, 8}, {1, 2, 0}, {2, 1, 4}}, {1}),
+                                   {"1 2", "."}});
+const Lines secondSend = concat({block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {2}),
+                                 {"0 1", "1 1", "."}});
+
+std::vector<Session> twoProcessSessions()
+{
+    const std::string model = upload(twoProcesses());
+    // S0, R0 with n = 2, x <= 4 and y <= 2: nothing can move.
+    const std::string stuck = request({0, 0}, {{1, 0, 8}, {2, 0, 4}}, {2});
+    const std::string startWith2 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {2});
+    const std::string startWith3 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {3});
+    return {
+        {"UploadAnswersNamesAndProcesses", model, twoProcessesUpload},
+        {"InitialStateInBothZoneForms",
+         model + "getInitialState\nsetOptions\nzoneFormat 0\n.\ngetInitialState\n",
+         concat({twoProcessesUpload, {"ok"}, twoProcessesInitial, {"ok", ".", "ok"},
+                 block({0, 0},
+                       {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {1, 1, 0}, {1, 2, 0}, {2, 0, 8}, {2, 1, 0}, {2, 2, 0}},
+                       {0})})},
+        {"Transitions",
+         model + "getTransitions\n" + twoProcessesInitialRequest + "getTransitions\n"
+             + request({1, 1}, {{2, 0, 4}}, {1}),
+         concat({twoProcessesUpload, {"ok"}, block({0, 0}, {{0, 1, -2}, {1, 0, 8}, {1, 2, 0}, {2, 1, 0}}, {0}),
+                 {"0 1", "1 1", ".", ".", "ok"}, block({1, 1}, {{0, 1, 0}, {0, 2, 0}, {2, 0, 4}}, {1}),
+                 {"0 2", "."}, block({1, 1}, {{0, 1, 0}, {0, 2, -4}, {2, 0, 4}}, {1}), {"1 2", ".", "."}})},
+        {"DeadlockedPieceInBothZoneForms",
+         model + "getTransitions\n" + stuck + "setOptions\nzoneFormat 0\n.\ngetTransitions\n" + stuck,
+         concat({twoProcessesUpload, {"ok"}, block({0, 0}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {2, 0, 4}}, {2}),
+                 {".", ".", "ok", ".", "ok"},
+                 block({0, 0},
+                       {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {1, 1, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, 4}, {2, 2, 0}},
+                       {2}),
+                 {".", "."}})},
+        {"SuccessorOfTheSynchronisation",
+         model + "getSuccessor\n" + twoProcessesInitialRequest + "2\n0\n1\n1\n1\n.\n",
+         concat({twoProcessesUpload, {"ok"}, block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {1}),
+                 {"."}})},
+        {"VerdictsOfEveryForm",
+         model + check("E<> n == 2") + check("A[] n <= 2") + check("A[] n < 2") + check("E<> deadlock")
+             + check("E[] n < 2") + check("A<> n == 2") + check("S.S1 --> Receiver.R0")
+             + check("E<> S.S1 && Receiver.R0 && x - y > 3"),
+         concat({twoProcessesUpload, {"ok", "T", ".", "ok", "T", ".", "ok", "F", ".", "ok", "T", ".",
+                                      "ok", "T", ".", "ok", "F", ".", "ok", "T", ".", "ok", "T", "."}})},
+        {"Traces",
+         model + "setOptions\ntrace 1\n.\n" + check("E<> n == 2") + check("E[] n < 2"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", "T", "4", "0"}, firstSend, senderBack, receiverBack,
+                 secondSend, {".", "ok", "T", "2", "0"}, firstSend,
+                 block({1, 0}, {{0, 2, -4}, {1, 2, 8}, {2, 1, -2}}, {1}), {"1 2", ".", "."}})},
+        // From n = 2 the second send would count n out of its range: the
+        // replay stops after three steps, and only those are announced.
+        {"ReplayFromTheClientsStateStopsEarly",
+         model + "setOptions\ntrace 1\n.\nstartState\n" + startWith2 + check("E<> n == 2") + "startState\n"
+             + startWith3 + check("E<> n == 2"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", ".", "ok", "T", "3", "0"},
+                 block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {3}), {"0 1", "1 1", "."},
+                 block({0, 1}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 4}}, {3}), {"0 2", "."},
+                 block({0, 0}, {{0, 2, -4}, {1, 0, 8}, {1, 2, 0}, {2, 1, 4}}, {3}), {"1 2", ".", "."},
+                 {"ok", ".", "ok", "T", "0", "0", "."}})},
+    };
+}
+
+// P: I (x <= 1) -> A, then A and B (x <= 1) take turns at x = 1, the way
+// there counting n up and the way back down.
+NetworkDocument cycle()
+{
+    return {"clock x; int[0, 1] n;",
+            {{"P", "", "", {{"I", "x <= 1"}, {"A", "x <= 1"}, {"B", "x <= 1"}},
+              {{0, 1, "", "", "x = 0"}, {1, 2, "x >= 1", "", "x = 0, n = n + 1"},
+               {2, 1, "x >= 1", "", "x = 0, n = n - 1"}}}},
+            "",
+            "system P;"};
+}
+
+// A loop trace announces the prefix's steps, then the loop's, each as far
+// as the replay from the simulation state gets.
+std::vector<Session> loopSessions()
+{
+    const Lines uploaded = {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."};
+    const Lines intoA = concat({block({1}, {{0, 1, 0}, {1, 0, 2}}, {0}), {"0 1", "."}});
+    const Lines toB = concat({block({2}, {{0, 1, 0}, {1, 0, 2}}, {1}), {"0 2", "."}});
+    const Lines backToA = concat({block({1}, {{0, 1, 0}, {1, 0, 2}}, {0}), {"0 3", "."}});
+    const std::string model = upload(cycle()) + "setOptions\ntrace 1\n.\n";
+    return {
+        {"PrefixAndLoop", model + check("E[] n >= 0"),
+         concat({uploaded, {"ok", ".", "ok", "T", "1", "2"}, intoA, toB, backToA, {"."}})},
+        {"LoopCutShortByTheClientsState",
+         model + "startState\n" + request({0}, {}, {-1}) + check("E[] n >= 0") + "startState\n"
+             + request({0}, {}, {1}) + check("E[] n >= 0"),
+         concat({uploaded, {"ok", ".", "ok", ".", "ok", "T", "1", "1"},
+                 block({1}, {{0, 1, 0}, {1, 0, 2}}, {-1}), {"0 1", "."},
+                 block({2}, {{0, 1, 0}, {1, 0, 2}}, {0}), {"0 2", ".", "."},
+                 {"ok", ".", "ok", "T", "1", "0"}, block({1}, {{0, 1, 0}, {1, 0, 2}}, {1}), {"0 1", ".", "."}})},
     };
 }
 
@@ -268,6 +395,8 @@ std::string sessionName(const testing::TestParamInfo<Session>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneEdge, CommandSession, testing::ValuesIn(oneEdgeSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(TwoProcesses, CommandSession, testing::ValuesIn(twoProcessSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(Loops, CommandSession, testing::ValuesIn(loopSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(WithoutModel, CommandSession, testing::ValuesIn(stateFreeSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(Settings, CommandSession, testing::ValuesIn(settingSessions()), sessionName);
 
