@@ -246,6 +246,17 @@ std::vector<Session> settingSessions()
          concat({{"ok", "."}, oneEdgeUpload, {"ok"}, block({0}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 10}}),
                  {"ok", ".", "ok"}, block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}}),
                  {"ok", ".", "ok", "T", "1", "0"}, block({1}, {{0, 1, 0}, {0, 2, -4}}), {"0 1", ".", "."}})},
+        // The check reports the problem through the job: an error answer,
+        // and the server goes on.
+        {"UnderApproximationWithClockDifferences",
+         "setOptions\nrepresentation 2\n.\n"
+             + upload({"clock x, y;", {{"P", "", "", {{"A"}, {"B"}}, {{0, 1, "x - y < 3", "", "x = 5"}}}}, "",
+                       "system P;"})
+             + check("E<> P.B") + "version\n",
+         {"ok", ".", "ok", ".", "", "t(0) x y ", "P", "P", ".", ".", "error",
+          "Cannot use under-approximation for system with expressions over clock differences and non-zero "
+          "assignments to clocks.",
+          ".", "ok", "VAKORU version 3.5.3, Dec 2004 -- server.", "."}},
         {"UnsupportedRepresentationIsFatal",
          model + "setOptions\nrepresentation 4\n.\n" + check("E<> P.B") + "version\n",
          concat({oneEdgeUpload,
