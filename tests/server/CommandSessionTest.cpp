@@ -342,6 +342,15 @@ std::vector<Session> twoProcessSessions()
          concat({twoProcessesUpload, {"ok", ".", "ok", "T", "4", "0"}, firstSend, senderBack, receiverBack,
                  secondSend, {".", "ok", "T", "2", "0"}, firstSend,
                  block({1, 0}, {{0, 2, -4}, {1, 2, 8}, {2, 1, -2}}, {1}), {"1 2", ".", "."}})},
+        // With reuse a check may continue the previous search, which an
+        // equal setting keeps and a changed one drops.
+        {"ChecksInARowWithReuse",
+         model + "setOptions\nreuse 1\nrepresentation 0\n.\n" + check("E<> n == 2") + check("E<> n == 3")
+             + "setOptions\nreuse 1\n.\n" + check("E<> S.S1 && n == 1") + check("A[] n <= 2")
+             + "setOptions\ntrace 1\n.\n" + check("E<> n == 1"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", "T", ".", "ok", "F", ".", "ok", ".", "ok", "T", ".",
+                                      "ok", "T", ".", "ok", ".", "ok", "T", "1", "0"},
+                 firstSend, {"."}})},
         // From n = 2 the second send would count n out of its range: the
         // replay stops after three steps, and only those are announced.
         {"ReplayFromTheClientsStateStopsEarly",
