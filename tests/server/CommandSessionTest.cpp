@@ -342,6 +342,13 @@ std::vector<Session> twoProcessSessions()
          concat({twoProcessesUpload, {"ok", ".", "ok", "T", "4", "0"}, firstSend, senderBack, receiverBack,
                  secondSend, {".", "ok", "T", "2", "0"}, firstSend,
                  block({1, 0}, {{0, 2, -4}, {1, 2, 8}, {2, 1, -2}}, {1}), {"1 2", ".", "."}})},
+        // The fastest trace needs the lower/upper extrapolation, which a
+        // liveness property does not allow: a fatal answer.
+        {"FastestTraceOfALivenessPropertyIsFatal",
+         model + "setOptions\ntrace 3\n.\n" + check("E[] n < 2") + "version\n",
+         concat({twoProcessesUpload,
+                 {"ok", ".", "error", "CAUGHT EXCEPTION: Cannot use LU extrapolation for this property", "."}}),
+         1},
         // With reuse a check may continue the previous search, which an
         // equal setting keeps and a changed one drops.
         {"ChecksInARowWithReuse",
