@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "model/tables/Verbose.h"
+#include "search/OptionKeys.h"
+#include "search/checker/JobProgressFilter.h"
+#include "search/storage/PassedWaitingListFactories.h"
+#include "search/successor/ReductionMode.h"
+
+#include <memory>
 #include <new>
 
 namespace {
@@ -110,6 +117,56 @@ TEST(CheckerLifecycleTest, AModelThatDoesNotFit)
     EXPECT_EQ(checkProperty(checker, "E<> P.C"), SATISFIED);
 }
 
+TEST(CheckerLifecycleTest, ProcessWideSettingsFollowTheActiveChecker)
+{
+    ParsedModel model(steps);
+    Options broken = makeOptions(4, 2);
+    broken.reduction = 0;
+    broken.verbose = true;
+    Options working = makeOptions(1, 0);
+    working.reduction = 2;
+    ModelChecker a(&model.parsed, &broken);
+    ModelChecker b(&model.parsed, &working);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(checkProperty(b, "E<> P.C"), SATISFIED);
+        EXPECT_EQ(getReductionMode(), 2);
+        EXPECT_FALSE(isVerbose());
+        EXPECT_EQ(VariableInfo::metas().findVariable("#depth"), -1);
+
+        JobHandle job = makeJob(a, "E<> P.C");
+        EXPECT_THROW(a.modelCheck(job.get()), Bug) << "a's representation 4 reaches the factory";
+        EXPECT_EQ(getReductionMode(), 0);
+        EXPECT_TRUE(isVerbose());
+        GlobalState* initial = a.getInitialState();
+        EXPECT_EQ(GlobalState::getCost(initial), 0);
+        GlobalState* moved = initial->clone();
+        moved->getMetas()->values()[VariableInfo::metas().findVariable("#depth")] = 4;
+        EXPECT_EQ(GlobalState::getCost(moved), 4) << "the depth prices states for trace 2";
+        a.releaseState(moved);
+        a.releaseState(initial);
+    }
+    setVerbose(false);
+}
+
+TEST(CheckerLifecycleTest, EveryStoreAndOrderDecides)
+{
+    ParsedModel model(steps);
+    for (int representation : {0, 1, 2, 3})
+        for (int order : {0, 1, 2})
+            for (bool sweepLine : {false, true}) {
+                SCOPED_TRACE(std::to_string(representation) + " " + std::to_string(order) + " " +
+                             std::to_string(sweepLine));
+                Options options = makeOptions(representation, 0, order);
+                options.sweepLine = sweepLine;
+                options.passedSize = 1 << 16;
+                ModelChecker checker(&model.parsed, &options);
+                EXPECT_EQ(checkProperty(checker, "E<> P.C && v == 2"),
+                          representation == 3 ? MAYBE_SATISFIED : SATISFIED);
+                EXPECT_EQ(checkProperty(checker, "A[] v != 3"), representation == 2 ? MAYBE_SATISFIED : SATISFIED);
+                EXPECT_EQ(checkProperty(checker, "E[] P.A"), representation == 2 ? MAYBE_SATISFIED : NOT_SATISFIED);
+            }
+}
+
 // A counter: 21 states in a row.
 const char* const counter =
     "int i;\nprocess P() {\nstate A;\ninit A;\ntrans A -> A { guard i < 20; assign i := i + 1; };\n}\n"
@@ -163,6 +220,65 @@ TEST(CheckerLifecycleTest, ReuseContinuesThePreviousSearch)
     EXPECT_TRUE(clocked.isReused());
     EXPECT_EQ(checkProperty(clocked, "E<> i == 30 && deadlock", &job), NOT_SATISFIED);
     EXPECT_FALSE(clocked.isReused()) << "deadlock forbids LU: another extrapolation";
+}
+
+TEST(CheckerLifecycleTest, AllPropertiesShareTheirBounds)
+{
+    ParsedModel timed("clock x;\nint i;\nprocess P() {\nstate A;\ninit A;\n"
+                      "trans A -> A { guard i < 20; assign i := i + 1, x := 0; };\n}\nsystem P;\n");
+    Options options = makeOptions();
+    options.reuse = true;
+    options.progress = true;
+    ModelChecker checker(&timed.parsed, &options);
+    JobHandle found = makeJob(checker, "E<> i == 5");
+    JobHandle timedOut = makeJob(checker, "E<> i == 30 && x > 2");
+    JobHandle invariant = makeJob(checker, "A[] i <= 20");
+    checker.modelCheckAll({found.get(), timedOut.get(), invariant.get()});
+    EXPECT_EQ(found->status(), SATISFIED);
+    EXPECT_EQ(timedOut->status(), NOT_SATISFIED);
+    EXPECT_EQ(invariant->status(), SATISFIED);
+    EXPECT_TRUE(checker.isReused());
+    EXPECT_EQ(invariant->reports, 0) << "the third continues the second's finished search";
+
+    // Each with its own bounds, the second starts afresh.
+    found = makeJob(checker, "E<> i == 5");
+    timedOut = makeJob(checker, "E<> i == 30 && x > 2");
+    checker.modelCheck(found.get());
+    checker.modelCheck(timedOut.get());
+    EXPECT_FALSE(checker.isReused());
+}
+
+TEST(CheckerLifecycleTest, JobProgressCountsSuccessors)
+{
+    struct Pass : pipeline::Sink<Succ> {
+        bool put(Succ*) override
+        {
+            ++passed;
+            return true;
+        }
+        int passed = 0;
+    } next;
+    ParsedModel model(steps);
+    Options options = makeOptions();
+    ModelChecker checker(&model.parsed, &options);
+    JobHandle job = makeJob(checker, "E<> P.C");
+    std::vector<int> counts;
+    job->onReport = [&counts](int states) { counts.push_back(states); };
+    std::unique_ptr<PassedWaitingList> list(createSimplePassedWaitingList(0, 0));
+
+    std::unique_ptr<pipeline::Connectable> made(createJobProgressFilter());
+    auto& stage = dynamic_cast<JobProgressFilter&>(*made);
+    stage.connect(&next);
+    stage.setProperty(option::JOB, job.get());
+    stage.setProperty(option::PWLIST, list.get());
+    Succ pair{nullptr, nullptr};
+    stage.start();
+    stage.put(&pair);
+    stage.put(&pair);
+    stage.start();
+    stage.put(&pair);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(next.passed, 3);
 }
 
 // A job whose progress report runs out of memory at the fourth successor.
