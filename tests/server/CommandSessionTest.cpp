@@ -1,0 +1,430 @@
+// The commands over the protocol, through the real server program: whole
+// sessions on two small models, the exact answer lines expected back and
+// the exit status.
+#include "fixtures/Lines.h"
+#include "fixtures/NetworkDocument.h"
+#include "fixtures/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_server::joinLines;
+using testing_server::NetworkDocument;
+using Lines = std::vector<std::string>;
+
+const char* const server = VAKORU_SERVER;
+
+// x_i - x_j bounded by the protocol's w (2c for <= c, 2c + 1 for < c).
+struct Bound {
+    int i;
+    int j;
+    int w;
+};
+
+// A protocol state block: locations, constraint groups, integer values.
+Lines block(std::initializer_list<int> locations, std::initializer_list<Bound> zone,
+            std::initializer_list<int> integers = {})
+{
+    Lines lines;
+    for (int location : locations)
+        lines.push_back(std::to_string(location));
+    lines.push_back(".");
+    for (const Bound& bound : zone) {
+        for (int value : {bound.i, bound.j, bound.w})
+            lines.push_back(std::to_string(value));
+        lines.push_back(".");
+    }
+    lines.push_back(".");
+    for (int value : integers)
+        lines.push_back(std::to_string(value));
+    lines.push_back(".");
+    return lines;
+}
+
+std::string request(std::initializer_list<int> locations, std::initializer_list<Bound> zone,
+                    std::initializer_list<int> integers = {})
+{
+    return joinLines(block(locations, zone, integers));
+}
+
+Lines concat(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string upload(const NetworkDocument& model)
+{
+    return "newXMLSystem2\n" + model.text() + "\n.\n";
+}
+
+std::string check(const std::string& property)
+{
+    return "modelCheck\n" + property + "\n.\n";
+}
+
+// P: A (x <= 5) -> B, guarded x >= 2, resetting x.
+NetworkDocument oneEdge()
+{
+    return {"clock x;",
+            {{"P", "", "", {{"A", "x <= 5"}, {"B"}}, {{0, 1, "x >= 2", "", "x = 0"}}}},
+            "",
+            "system P;"};
+}
+
+const Lines oneEdgeUpload = {"ok", ".", "", "t(0) x ", "P", "P", ".", "."};
+// A with 0 <= x <= 5, as the initial state is after the delay.
+const Lines oneEdgeInitial = block({0}, {{0, 1, 0}, {1, 0, 10}});
+const std::string oneEdgeInitialRequest = request({0}, {{1, 0, 10}});
+// B after the edge: x reset, then unbounded.
+const Lines oneEdgeReached = block({1}, {{0, 1, 0}});
+// The trace answer of one step along the edge from the initial state.
+const Lines oneEdgeTrace = concat({{"1", "0"}, oneEdgeReached, {"0 1", ".", "."}});
+
+struct Session {
+    const char* name;
+    std::string input;
+    // The answer lines after the greeting.
+    Lines answer;
+    int status = 0;
+};
+
+void PrintTo(const Session& session, std::ostream* out)
+{
+    *out << session.name;
+}
+
+std::vector<Session> oneEdgeSessions()
+{
+    const std::string model = upload(oneEdge());
+    return {
+        {"UploadAnswersNamesAndProcesses", model, oneEdgeUpload},
+        {"InitialStateInBothZoneForms",
+         model + "getInitialState\nsetOptions\nzoneFormat 0\n.\ngetInitialState\n",
+         concat({oneEdgeUpload, {"ok"}, oneEdgeInitial, {"ok", ".", "ok"},
+                 block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}})})},
+        {"InitialStateWhoseInvariantFails",
+         upload({"clock x; int[0, 3] n = 2;",
+                 {{"P", "", "", {{"A", "n < 2"}}, {}}},
+                 "",
+                 "system P;"})
+             + "getInitialState\n",
+         {"ok", ".", "n ", "t(0) x ", "P", "P", ".", ".", "ok", "."}},
+        {"TransitionWithItsEnablingZone",
+         model + "getTransitions\n" + oneEdgeInitialRequest
+             + "setOptions\nzoneFormat 0\n.\ngetTransitions\n" + oneEdgeInitialRequest,
+         concat({oneEdgeUpload, {"ok"}, block({0}, {{0, 1, -4}, {1, 0, 10}}), {"0 1", ".", "."},
+                 {"ok", ".", "ok"}, block({0}, {{0, 0, 0}, {0, 1, -4}, {1, 0, 10}, {1, 1, 0}}),
+                 {"0 1", ".", "."}})},
+        // The state sent is not delayed: below x = 2 the edge is disabled.
+        {"DeadlockedPieces",
+         model + "getTransitions\n" + request({1}, {{1, 0, 6}}) + "getTransitions\n"
+             + request({0}, {{1, 0, 2}}),
+         concat({oneEdgeUpload, {"ok"}, block({1}, {{0, 1, 0}, {1, 0, 6}}), {".", "."}, {"ok"},
+                 block({0}, {{0, 1, 0}, {1, 0, 2}}), {".", "."}})},
+        {"ContradictoryZoneHasNothing",
+         model + "getTransitions\n" + request({0}, {{1, 0, 2}, {0, 1, -6}}) + "getSuccessor\n"
+             + request({0}, {{1, 0, 2}, {0, 1, -6}}) + "1\n0\n1\n.\n",
+         concat({oneEdgeUpload, {"ok", ".", "ok", "."}})},
+        // The replay delays the state sent before it takes the edges; a
+        // state that the invariant rules out has no successor.
+        {"Successors",
+         model + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n1\n.\n"
+             + "getSuccessor\n" + request({0}, {{0, 1, -14}}) + "1\n0\n1\n.\n"
+             + "getSuccessor\n" + oneEdgeInitialRequest + "0\n.\n",
+         concat({oneEdgeUpload, {"ok"}, oneEdgeReached, {"."}, {"ok", "."}, {"ok"}, oneEdgeInitial,
+                 {"."}})},
+        {"SuccessorRequestErrors",
+         model + "getSuccessor\n" + oneEdgeInitialRequest + "-1\n0\n1\n.\n"
+             + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n2\n.\n"
+             + "getSuccessor\n" + oneEdgeInitialRequest + "1\n1\n1\n.\n"
+             + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n1\nmore\nversion\n",
+         concat({oneEdgeUpload,
+                 {"error", "Bad number of transitions", ".", "error", "0: Unknown command", ".",
+                  "error", "1: Unknown command", ".", "error", ".: Unknown command", "."},
+                 {"error", "Transition inconsistent with current system", ".", "error",
+                  ".: Unknown command", "."},
+                 {"error", "Transition inconsistent with current system", ".", "error",
+                  ".: Unknown command", "."},
+                 {"error", "End of request expected", ".", "ok",
+                  "VAKORU version 3.5.3, Dec 2004 -- server.", "."}})},
+        {"VerdictsWithoutTraces",
+         model + check("E<> P.B") + check("A[] P.A") + check("E<> P.B && x > 7")
+             + check("E<> P.A && x > 5") + check("A[] x <= 5 || P.B"),
+         concat({oneEdgeUpload,
+                 {"ok", "T", ".", "ok", "F", ".", "ok", "T", ".", "ok", "F", ".", "ok", "T", "."}})},
+        {"VerdictsWithTraces",
+         model + "setOptions\ntrace 1\n.\n" + check("E<> P.B") + check("A[] P.A")
+             + check("E<> P.A && x > 5"),
+         concat({oneEdgeUpload, {"ok", ".", "ok", "T"}, oneEdgeTrace, {"ok", "F"}, oneEdgeTrace,
+                 {"ok", "F", "."}})},
+        {"PropertyErrors",
+         model + check("E<> P.B\nA[] P.A") + check("") + check("E<> P.Z") + "modelCheck\nE<> P.B\n",
+         concat({oneEdgeUpload,
+                 {"error", "Can only handle one property at a time", ".",
+                  "error", "Can only handle one property at a time", ".",
+                  "error", "P has no member named Z", ".",
+                  "error", "Protocol violation when receiving property", "."}})},
+        // Checks start at the model's initial state; the trace is replayed
+        // from the client's, and only the steps replayed are announced.
+        {"TraceFromAStartStateTheDelayDrops",
+         model + "setOptions\ntrace 1\n.\nstartState\n" + request({0}, {{0, 1, -14}}) + check("E<> P.B"),
+         concat({oneEdgeUpload, {"ok", ".", "ok", ".", "ok", "T", "0", "0", "."}})},
+        {"TraceFromAStartStateWithAnEmptyZone",
+         model + "setOptions\ntrace 1\n.\nstartState\n" + request({0}, {{1, 0, 2}, {0, 1, -6}})
+             + check("E<> P.B"),
+         concat({oneEdgeUpload, {"ok", ".", "ok", ".", "ok", "T", "0", "0", "."}})},
+        {"FailedStartStateKeepsAValidState",
+         model + "setOptions\ntrace 1\n.\nstartState\n0\n1\n.\n" + check("E<> P.B") + "getInitialState\n",
+         concat({oneEdgeUpload, {"ok", ".", "error", "No terminating . after control state", ".",
+                                 "error", ".: Unknown command", ".", "ok", "T"},
+                 oneEdgeTrace, {"ok"}, oneEdgeInitial})},
+        {"UploadWithErrorsKeepsThePreviousModel",
+         model + upload({"clock x;", {{"P", "", "", {{"A", "x <= 5"}, {"B"}}, {{0, 1, "x >= ", "", ""}}}},
+                         "", "system P;"})
+             + "getInitialState\n",
+         concat({oneEdgeUpload,
+                 {"ok", "error", "/nta/template[1]/transition[1]/label[1]", "1 5 1 6",
+                  "syntax error, unexpected $end", ".", ".", "."},
+                 {"ok"}, oneEdgeInitial})},
+    };
+}
+
+std::vector<Session> stateFreeSessions()
+{
+    return {
+        {"CommandsNeedAModel",
+         "getInitialState\ngetTransitions\nstartState\ngetSuccessor\nmodelCheck\nversion\n",
+         {"error", "No system received", ".", "error", "No system received", ".",
+          "error", "No system received", ".", "error", "No system received", ".",
+          "error", "No system received", ".", "ok", "VAKORU version 3.5.3, Dec 2004 -- server.", "."}},
+        {"SetOptionsAcceptsKnownValues",
+         "setOptions\norder 7\nreduction 0\nreduction 1\nrepresentation 0\nreuse T\ntrace 3\n"
+         "normalise 1\nzoneFormat 0\nstoreFlag F\n.\n",
+         {"ok", "."}},
+        {"UnknownKeywordIsIgnored", "setOptions\ncolour 3\nTrace 9\n  1\n.\n", {"ok", "."}},
+        {"RejectedValues",
+         "setOptions\nreduction 3\nsetOptions\ntrace 4\nsetOptions\ntrace -1\nsetOptions\nzoneFormat 2\n"
+         "setOptions\nreuse X\nsetOptions\norder abc\n",
+         {"error", "Invalid reduction", ".", "error", "Invalid setting for trace option", ".",
+          "error", "Invalid setting for trace option", ".", "error", "Invalid zone format", ".",
+          "error", "Protocol violation: T, F, 0 or 1 expected", ".", "error", "Bad integer value", "."}},
+        {"LinesWithoutValue",
+         "setOptions\ntrace\nsetOptions\ntrace   \nsetOptions\n\n",
+         {"error", "Syntax error", ".", "error", "Syntax error", ".", "error", "Syntax error", "."}},
+        {"EndOfInputInsideSetOptions", "setOptions\ntrace 1\n", {"error", "Syntax error", "."}},
+    };
+}
+
+std::vector<Session> settingSessions()
+{
+    const std::string model = upload(oneEdge());
+    return {
+        // The lines before the failing one stay in force.
+        {"SettingsBeforeAFailureStay",
+         model + "setOptions\nzoneFormat 0\ntrace 7\n.\ngetInitialState\n",
+         concat({oneEdgeUpload, {"error", "Invalid setting for trace option", ".", "error",
+                                 ".: Unknown command", ".", "ok"},
+                 block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}})})},
+        // A zone format equal to the current one is taken before the range
+        // test; an equal setting keeps the checker.
+        {"EqualSettingsAreAccepted",
+         model + "setOptions\nzoneFormat 1\nreduction 1\n.\ngetInitialState\n",
+         concat({oneEdgeUpload, {"ok", ".", "ok"}, oneEdgeInitial})},
+        // Trace 3 adds the time clock: the names and the full form leave it
+        // out, the minimal form writes its group.
+        {"TimeClockOnlyInTheMinimalForm",
+         "setOptions\ntrace 3\n.\n" + model + "getInitialState\nsetOptions\nzoneFormat 0\n.\ngetInitialState\n"
+             + "setOptions\nzoneFormat 1\n.\n" + check("E<> P.B") + "quit\nversion\n",
+         concat({{"ok", "."}, oneEdgeUpload, {"ok"}, block({0}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 10}}),
+                 {"ok", ".", "ok"}, block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}}),
+                 {"ok", ".", "ok", "T", "1", "0"}, block({1}, {{0, 1, 0}, {0, 2, -4}}), {"0 1", ".", "."}})},
+        // The check reports the problem through the job: an error answer,
+        // and the server goes on.
+        {"UnderApproximationWithClockDifferences",
+         "setOptions\nrepresentation 2\n.\n"
+             + upload({"clock x, y;", {{"P", "", "", {{"A"}, {"B"}}, {{0, 1, "x - y < 3", "", "x = 5"}}}}, "",
+                       "system P;"})
+             + check("E<> P.B") + "version\n",
+         {"ok", ".", "ok", ".", "", "t(0) x y ", "P", "P", ".", ".", "error",
+          "Cannot use under-approximation for system with expressions over clock differences and non-zero "
+          "assignments to clocks.",
+          ".", "ok", "VAKORU version 3.5.3, Dec 2004 -- server.", "."}},
+        {"UnsupportedRepresentationIsFatal",
+         model + "setOptions\nrepresentation 4\n.\n" + check("E<> P.B") + "version\n",
+         concat({oneEdgeUpload,
+                 {"ok", ".", "error", "CAUGHT EXCEPTION: Representation not supported", "."}}),
+         1},
+        {"UnderApproximationAndOverApproximation",
+         model + "setOptions\nrepresentation 2\n.\n" + check("A[] x <= 5 || P.B") + check("E<> P.B")
+             + "setOptions\nrepresentation 3\ntrace 1\n.\n" + check("E<> P.B") + check("A[] P.A"),
+         concat({oneEdgeUpload,
+                 {"ok", ".", "ok", "M", ".", "ok", "T", ".", "ok", ".", "ok", "M", ".", "ok", "M", "."}})},
+    };
+}
+
+// S = Sender(n, 2) and Receiver: S0 (x <= 4) -> S1 sends on go when
+// x >= 1 and n < 2, counting n and resetting y; S1 -> S0 resets x. R0 ->
+// R1 receives; R1 (y <= 2) -> R0 when y >= 2. After two rounds S0, R0 is
+// a deadlock.
+NetworkDocument twoProcesses()
+{
+    return {"clock x, y; int[0, 3] n; chan go;",
+            {{"Sender", "int &c, const int k", "", {{"S0", "x <= 4"}, {"S1"}},
+              {{0, 1, "x >= 1 && c < k", "go!", "c = c + 1, y = 0"}, {1, 0, "", "", "x = 0"}}},
+             {"Receiver", "", "", {{"R0"}, {"R1", "y <= 2"}}, {{0, 1, "", "go?", ""}, {1, 0, "y >= 2", "", ""}}}},
+            "S = Sender(n, 2);",
+            "system S, Receiver;"};
+}
+
+const Lines twoProcessesUpload = {"ok", ".", "n ", "t(0) x y ", "S", "Sender", "c", "n", "k", "2",
+                                  "Receiver", "Receiver", ".", "."};
+// x = y, x <= 4.
+const Lines twoProcessesInitial = block({0, 0}, {{0, 1, 0}, {1, 0, 8}, {1, 2, 0}, {2, 1, 0}}, {0});
+const std::string twoProcessesInitialRequest = request({0, 0}, {{1, 0, 8}, {1, 2, 0}, {2, 1, 0}}, {0});
+// The steps of the shortest way to n == 2: send, S1 -> S0, R1 -> R0, send.
+const Lines firstSend = concat({block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {1}),
+                                {"0 1", "1 1", "."}});
+const Lines senderBack = concat({block({0, 1}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 4}}, {1}), {"0 2", "."}});
+const Lines receiverBack = concat({block({0, 0}, {{0, 2, -4}, {1, 0, 8}, {1, 2, 0}, {2, 1, 4}}, {1}),
+                                   {"1 2", "."}});
+const Lines secondSend = concat({block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {2}),
+                                 {"0 1", "1 1", "."}});
+
+std::vector<Session> twoProcessSessions()
+{
+    const std::string model = upload(twoProcesses());
+    // S0, R0 with n = 2, x <= 4 and y <= 2: nothing can move.
+    const std::string stuck = request({0, 0}, {{1, 0, 8}, {2, 0, 4}}, {2});
+    const std::string startWith2 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {2});
+    const std::string startWith3 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {3});
+    return {
+        {"UploadAnswersNamesAndProcesses", model, twoProcessesUpload},
+        {"InitialStateInBothZoneForms",
+         model + "getInitialState\nsetOptions\nzoneFormat 0\n.\ngetInitialState\n",
+         concat({twoProcessesUpload, {"ok"}, twoProcessesInitial, {"ok", ".", "ok"},
+                 block({0, 0},
+                       {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {1, 1, 0}, {1, 2, 0}, {2, 0, 8}, {2, 1, 0}, {2, 2, 0}},
+                       {0})})},
+        {"Transitions",
+         model + "getTransitions\n" + twoProcessesInitialRequest + "getTransitions\n"
+             + request({1, 1}, {{2, 0, 4}}, {1}),
+         concat({twoProcessesUpload, {"ok"}, block({0, 0}, {{0, 1, -2}, {1, 0, 8}, {1, 2, 0}, {2, 1, 0}}, {0}),
+                 {"0 1", "1 1", ".", ".", "ok"}, block({1, 1}, {{0, 1, 0}, {0, 2, 0}, {2, 0, 4}}, {1}),
+                 {"0 2", "."}, block({1, 1}, {{0, 1, 0}, {0, 2, -4}, {2, 0, 4}}, {1}), {"1 2", ".", "."}})},
+        {"DeadlockedPieceInBothZoneForms",
+         model + "getTransitions\n" + stuck + "setOptions\nzoneFormat 0\n.\ngetTransitions\n" + stuck,
+         concat({twoProcessesUpload, {"ok"}, block({0, 0}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {2, 0, 4}}, {2}),
+                 {".", ".", "ok", ".", "ok"},
+                 block({0, 0},
+                       {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {1, 1, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, 4}, {2, 2, 0}},
+                       {2}),
+                 {".", "."}})},
+        {"SuccessorOfTheSynchronisation",
+         model + "getSuccessor\n" + twoProcessesInitialRequest + "2\n0\n1\n1\n1\n.\n",
+         concat({twoProcessesUpload, {"ok"}, block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {1}),
+                 {"."}})},
+        {"VerdictsOfEveryForm",
+         model + check("E<> n == 2") + check("A[] n <= 2") + check("A[] n < 2") + check("E<> deadlock")
+             + check("E[] n < 2") + check("A<> n == 2") + check("S.S1 --> Receiver.R0")
+             + check("E<> S.S1 && Receiver.R0 && x - y > 3"),
+         concat({twoProcessesUpload, {"ok", "T", ".", "ok", "T", ".", "ok", "F", ".", "ok", "T", ".",
+                                      "ok", "T", ".", "ok", "F", ".", "ok", "T", ".", "ok", "T", "."}})},
+        {"Traces",
+         model + "setOptions\ntrace 1\n.\n" + check("E<> n == 2") + check("E[] n < 2"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", "T", "4", "0"}, firstSend, senderBack, receiverBack,
+                 secondSend, {".", "ok", "T", "2", "0"}, firstSend,
+                 block({1, 0}, {{0, 2, -4}, {1, 2, 8}, {2, 1, -2}}, {1}), {"1 2", ".", "."}})},
+        // The fastest trace needs the lower/upper extrapolation, which a
+        // liveness property does not allow: a fatal answer.
+        {"FastestTraceOfALivenessPropertyIsFatal",
+         model + "setOptions\ntrace 3\n.\n" + check("E[] n < 2") + "version\n",
+         concat({twoProcessesUpload,
+                 {"ok", ".", "error", "CAUGHT EXCEPTION: Cannot use LU extrapolation for this property", "."}}),
+         1},
+        // With reuse a check may continue the previous search, which an
+        // equal setting keeps and a changed one drops.
+        {"ChecksInARowWithReuse",
+         model + "setOptions\nreuse 1\nrepresentation 0\n.\n" + check("E<> n == 2") + check("E<> n == 3")
+             + "setOptions\nreuse 1\n.\n" + check("E<> S.S1 && n == 1") + check("A[] n <= 2")
+             + "setOptions\ntrace 1\n.\n" + check("E<> n == 1"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", "T", ".", "ok", "F", ".", "ok", ".", "ok", "T", ".",
+                                      "ok", "T", ".", "ok", ".", "ok", "T", "1", "0"},
+                 firstSend, {"."}})},
+        // From n = 2 the second send would count n out of its range: the
+        // replay stops after three steps, and only those are announced.
+        {"ReplayFromTheClientsStateStopsEarly",
+         model + "setOptions\ntrace 1\n.\nstartState\n" + startWith2 + check("E<> n == 2") + "startState\n"
+             + startWith3 + check("E<> n == 2"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", ".", "ok", "T", "3", "0"},
+                 block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {3}), {"0 1", "1 1", "."},
+                 block({0, 1}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 4}}, {3}), {"0 2", "."},
+                 block({0, 0}, {{0, 2, -4}, {1, 0, 8}, {1, 2, 0}, {2, 1, 4}}, {3}), {"1 2", ".", "."},
+                 {"ok", ".", "ok", "T", "0", "0", "."}})},
+    };
+}
+
+// P: I (x <= 1) -> A, then A and B (x <= 1) take turns at x = 1, the way
+// there counting n up and the way back down.
+NetworkDocument cycle()
+{
+    return {"clock x; int[0, 1] n;",
+            {{"P", "", "", {{"I", "x <= 1"}, {"A", "x <= 1"}, {"B", "x <= 1"}},
+              {{0, 1, "", "", "x = 0"}, {1, 2, "x >= 1", "", "x = 0, n = n + 1"},
+               {2, 1, "x >= 1", "", "x = 0, n = n - 1"}}}},
+            "",
+            "system P;"};
+}
+
+// A loop trace announces the prefix's steps, then the loop's, each as far
+// as the replay from the simulation state gets.
+std::vector<Session> loopSessions()
+{
+    const Lines uploaded = {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."};
+    const Lines intoA = concat({block({1}, {{0, 1, 0}, {1, 0, 2}}, {0}), {"0 1", "."}});
+    const Lines toB = concat({block({2}, {{0, 1, 0}, {1, 0, 2}}, {1}), {"0 2", "."}});
+    const Lines backToA = concat({block({1}, {{0, 1, 0}, {1, 0, 2}}, {0}), {"0 3", "."}});
+    const std::string model = upload(cycle()) + "setOptions\ntrace 1\n.\n";
+    return {
+        {"PrefixAndLoop", model + check("E[] n >= 0"),
+         concat({uploaded, {"ok", ".", "ok", "T", "1", "2"}, intoA, toB, backToA, {"."}})},
+        {"LoopCutShortByTheClientsState",
+         model + "startState\n" + request({0}, {}, {-1}) + check("E[] n >= 0") + "startState\n"
+             + request({0}, {}, {1}) + check("E[] n >= 0"),
+         concat({uploaded, {"ok", ".", "ok", ".", "ok", "T", "1", "1"},
+                 block({1}, {{0, 1, 0}, {1, 0, 2}}, {-1}), {"0 1", "."},
+                 block({2}, {{0, 1, 0}, {1, 0, 2}}, {0}), {"0 2", ".", "."},
+                 {"ok", ".", "ok", "T", "1", "0"}, block({1}, {{0, 1, 0}, {1, 0, 2}}, {1}), {"0 1", ".", "."}})},
+    };
+}
+
+class CommandSession : public testing::TestWithParam<Session> {};
+
+TEST_P(CommandSession, AnswersExactly)
+{
+    const Session& session = GetParam();
+    testing_server::ServerRun run = testing_server::runServerProcess(server, session.input);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, "ok\n.\n" + joinLines(session.answer));
+    EXPECT_EQ(run.status, session.status);
+}
+
+std::string sessionName(const testing::TestParamInfo<Session>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneEdge, CommandSession, testing::ValuesIn(oneEdgeSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(TwoProcesses, CommandSession, testing::ValuesIn(twoProcessSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(Loops, CommandSession, testing::ValuesIn(loopSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(WithoutModel, CommandSession, testing::ValuesIn(stateFreeSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(Settings, CommandSession, testing::ValuesIn(settingSessions()), sessionName);
+
+} // namespace
