@@ -1,5 +1,7 @@
 #include "dbm/extrapolation.h"
 #include "dbm/dbm.h"
+#include "dbm/minimal.h"
+#include "dbm/touched.h"
 
 // A clock marked by the plus operators keeps only its lower bound: its
 // whole row is DBM_INFINITY afterwards, so the second step, which only
@@ -69,17 +71,22 @@ void extrapolate_classic(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling,
 }
 
 // Step 2 of the plus operators: every finite entry of row i whose constant
-// is above ceiling[i] becomes DBM_INFINITY.
-bool drop_large_entries(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling)
+// is above ceiling[i] becomes DBM_INFINITY; the rows changed are marked.
+bool drop_large_entries(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling, dbm_detail::TouchedSet& rows)
 {
     bool changed = false;
     for (uint32_t i = 1; i < dim; ++i) {
         dbm_bound_t* row = dbm + i * dim;
+        bool row_changed = false;
         for (uint32_t j = 0; j < dim; ++j) {
             if (j != i && constant_above(row[j], ceiling[i])) {
                 row[j] = DBM_INFINITY;
-                changed = true;
+                row_changed = true;
             }
+        }
+        if (row_changed) {
+            rows.mark(i);
+            changed = true;
         }
     }
     return changed;
@@ -102,6 +109,47 @@ void free_column_below_row0(dbm_bound_t* dbm, uint32_t dim, uint32_t i)
     dbm[i * dim + i] = DBM_ZERO_WEAK;
 }
 
+// What the plus operators changed in a closed zone: rows loosened by step
+// 2, and clocks whose column was freed below row 0 (a new bound of -x_i in
+// row 0). Rows freed in full are only noted as a change.
+struct PlusChanges {
+    explicit PlusChanges(uint32_t dim) : loosened(dim), columns(dim) {}
+
+    dbm_detail::TouchedSet loosened;
+    dbm_detail::TouchedSet columns;
+    bool any = false;
+};
+
+// The closure the plus operators end with. Every change only loosens. A
+// freed row has no path leaving it, and a clock with a freed column is
+// entered only from the reference clock, where the entry it replaced was
+// already at least as tight, so neither lies on a tighter path. Hence only
+// the loosened rows need closing (over every pivot; the other rows are
+// still closed), and then x_j - x_i of a freed column is x_j's upper bound
+// plus the bound of -x_i. A zone too wide for the sets is closed in full.
+void close_after_plus(dbm_bound_t* dbm, uint32_t dim, PlusChanges& changes)
+{
+    if (!changes.any) {
+        return;
+    }
+    if (!changes.columns.fits()) {
+        dbm_close(dbm, dim);
+        return;
+    }
+    dbm_close_loosened_rows(dbm, dim, changes.loosened.words());
+    for (uint32_t i = 1; i < dim; ++i) {
+        if (!dbm_bit_is_set(changes.columns.words(), i)) {
+            continue;
+        }
+        dbm_bound_t lower = dbm[i];
+        for (uint32_t j = 1; j < dim; ++j) {
+            if (j != i) {
+                dbm[j * dim + i] = dbm_bound_add(dbm[j * dim], lower);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void dbm_extrapolate_max_bounds(dbm_bound_t* dbm, uint32_t dim, const int32_t* max)
@@ -119,19 +167,18 @@ void dbm_extrapolate_max_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32
     if (dim < 2) {
         return;
     }
-    bool changed = false;
+    PlusChanges changes(dim);
     for (uint32_t i = 1; i < dim; ++i) {
         if (constant_below_minus(dbm[i], max[i])) {
             dbm[i] = widened_lower(max[i]);
             free_row(dbm, dim, i);
             free_column_below_row0(dbm, dim, i);
-            changed = true;
+            changes.columns.mark(i);
+            changes.any = true;
         }
     }
-    changed |= drop_large_entries(dbm, dim, max);
-    if (changed) {
-        dbm_close(dbm, dim);
-    }
+    changes.any |= drop_large_entries(dbm, dim, max, changes.loosened);
+    close_after_plus(dbm, dim, changes);
 }
 
 void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_t* lower,
@@ -140,21 +187,23 @@ void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_
     if (dim < 2) {
         return;
     }
-    bool changed = false;
+    PlusChanges changes(dim);
     for (uint32_t i = 1; i < dim; ++i) {
         dbm_bound_t lower_bound = dbm[i];
-        if (constant_below_minus(lower_bound, lower[i])) {
+        bool row = constant_below_minus(lower_bound, lower[i]);
+        bool column = constant_below_minus(lower_bound, upper[i]);
+        if (row) {
             free_row(dbm, dim, i);
-            changed = true;
         }
-        if (constant_below_minus(lower_bound, upper[i])) {
+        if (column) {
             dbm[i] = widened_lower(upper[i]);
             free_column_below_row0(dbm, dim, i);
-            changed = true;
         }
+        if (column) {
+            changes.columns.mark(i);
+        }
+        changes.any |= row || column;
     }
-    changed |= drop_large_entries(dbm, dim, lower);
-    if (changed) {
-        dbm_close(dbm, dim);
-    }
+    changes.any |= drop_large_entries(dbm, dim, lower, changes.loosened);
+    close_after_plus(dbm, dim, changes);
 }
