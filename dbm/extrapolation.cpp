@@ -2,6 +2,7 @@
 #include "dbm/dbm.h"
 #include "dbm/minimal.h"
 #include "dbm/touched.h"
+#include "dbm/vectorised.h"
 
 // A clock marked by the plus operators keeps only its lower bound: its
 // whole row is DBM_INFINITY afterwards, so the second step, which only
@@ -70,21 +71,28 @@ void extrapolate_classic(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling,
     }
 }
 
+// The entries of row i but the diagonal whose constant is above c become
+// DBM_INFINITY; whether any did. Branch-free so that it vectorises.
+inline bool drop_above(dbm_bound_t* row, uint32_t dim, uint32_t i, int32_t c)
+{
+    uint32_t dropped = 0;
+    for (uint32_t j = 0; j < dim; ++j) {
+        dbm_bound_t raw = row[j];
+        uint32_t drop = uint32_t(j != i) & uint32_t(raw != DBM_INFINITY) & uint32_t(dbm_bound_constant(raw) > c);
+        row[j] = drop ? DBM_INFINITY : raw;
+        dropped |= drop;
+    }
+    return dropped != 0;
+}
+
 // Step 2 of the plus operators: every finite entry of row i whose constant
 // is above ceiling[i] becomes DBM_INFINITY; the rows changed are marked.
-bool drop_large_entries(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling, dbm_detail::TouchedSet& rows)
+DBM_VECTORISED bool drop_large_entries(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling,
+                                       dbm_detail::TouchedSet& rows)
 {
     bool changed = false;
     for (uint32_t i = 1; i < dim; ++i) {
-        dbm_bound_t* row = dbm + i * dim;
-        bool row_changed = false;
-        for (uint32_t j = 0; j < dim; ++j) {
-            if (j != i && constant_above(row[j], ceiling[i])) {
-                row[j] = DBM_INFINITY;
-                row_changed = true;
-            }
-        }
-        if (row_changed) {
+        if (drop_above(dbm + i * dim, dim, i, ceiling[i])) {
             rows.mark(i);
             changed = true;
         }
@@ -127,7 +135,19 @@ struct PlusChanges {
 // the loosened rows need closing (over every pivot; the other rows are
 // still closed), and then x_j - x_i of a freed column is x_j's upper bound
 // plus the bound of -x_i. A zone too wide for the sets is closed in full.
-void close_after_plus(dbm_bound_t* dbm, uint32_t dim, PlusChanges& changes)
+// Row j's entries of the freed columns (lower[i] finite: the bound of -x_i)
+// become x_j's upper bound `upper` plus lower[i]; the others stay.
+inline void fill_freed_columns(dbm_bound_t* __restrict row, const dbm_bound_t* __restrict lower,
+                               dbm_bound_t upper, uint32_t dim)
+{
+    for (uint32_t i = 0; i < dim; ++i) {
+        dbm_bound_t bound = lower[i];
+        dbm_bound_t sum = upper == DBM_INFINITY ? DBM_INFINITY : dbm_bound_add_finite(upper, bound);
+        row[i] = bound != DBM_INFINITY ? sum : row[i];
+    }
+}
+
+DBM_VECTORISED void close_after_plus(dbm_bound_t* dbm, uint32_t dim, PlusChanges& changes)
 {
     if (!changes.any) {
         return;
@@ -137,16 +157,22 @@ void close_after_plus(dbm_bound_t* dbm, uint32_t dim, PlusChanges& changes)
         return;
     }
     dbm_close_loosened_rows(dbm, dim, changes.loosened.words());
+    dbm_bound_t lower[dbm_detail::TouchedSet::capacity];
+    bool any_column = false;
+    lower[0] = DBM_INFINITY;
     for (uint32_t i = 1; i < dim; ++i) {
-        if (!dbm_bit_is_set(changes.columns.words(), i)) {
-            continue;
-        }
-        dbm_bound_t lower = dbm[i];
-        for (uint32_t j = 1; j < dim; ++j) {
-            if (j != i) {
-                dbm[j * dim + i] = dbm_bound_add(dbm[j * dim], lower);
-            }
-        }
+        bool freed = dbm_bit_is_set(changes.columns.words(), i);
+        lower[i] = freed ? dbm[i] : DBM_INFINITY;
+        any_column |= freed;
+    }
+    if (!any_column) {
+        return;
+    }
+    for (uint32_t j = 1; j < dim; ++j) {
+        dbm_bound_t* row = dbm + j * dim;
+        dbm_bound_t diagonal = row[j];
+        fill_freed_columns(row, lower, row[0], dim);
+        row[j] = diagonal;
     }
 }
 
@@ -162,7 +188,7 @@ void dbm_extrapolate_lu_bounds(dbm_bound_t* dbm, uint32_t dim, const int32_t* lo
     extrapolate_classic(dbm, dim, lower, upper);
 }
 
-void dbm_extrapolate_max_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_t* max)
+DBM_VECTORISED void dbm_extrapolate_max_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_t* max)
 {
     if (dim < 2) {
         return;
@@ -181,7 +207,7 @@ void dbm_extrapolate_max_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32
     close_after_plus(dbm, dim, changes);
 }
 
-void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_t* lower,
+DBM_VECTORISED void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_t* lower,
                                     const int32_t* upper)
 {
     if (dim < 2) {
