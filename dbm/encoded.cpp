@@ -2,6 +2,7 @@
 #include "dbm/dbm.h"
 #include "dbm/minimal.h"
 #include "dbm/scratch.h"
+#include "dbm/touched.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -403,11 +404,20 @@ uint32_t dbm_read_encoded(dbm_bound_t* dbm, const uint32_t* encoded)
     case DBM_ENCODED_COUPLES16:
         dbm_init(dbm, dim);
         if (header != dbm_encoded_unconstrained(dim)) {
-            for_each_constraint(encoded, [dbm, dim](uint32_t i, uint32_t j, dbm_bound_t bound) {
+            // A row without constraints stays unbounded, so its pivot
+            // changes nothing: only the other pivots are applied.
+            dbm_detail::TouchedSet sources(dim);
+            sources.mark(0);
+            for_each_constraint(encoded, [dbm, dim, &sources](uint32_t i, uint32_t j, dbm_bound_t bound) {
                 dbm[i * dim + j] = bound;
+                sources.mark(i);
                 return true;
             });
-            dbm_close(dbm, dim);
+            if (sources.fits()) {
+                dbm_close_touched(dbm, dim, sources.words());
+            } else {
+                dbm_close(dbm, dim);
+            }
         }
         return dim;
     default:

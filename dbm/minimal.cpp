@@ -112,15 +112,29 @@ DBM_VECTORISED uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, 
         }
         leader_dbm = entries;
     }
+    // A leader without a finite entry towards another leader starts no
+    // edge and is on no path.
     uint32_t* implied = leaders + dim;
+    uint32_t* has_edges = implied + dim;
+    for (uint32_t bi = 0; bi < leader_count; ++bi) {
+        const dbm_bound_t* row_b = leader_dbm + bi * leader_count;
+        uint32_t finite = 0;
+        for (uint32_t qi = 0; qi < leader_count; ++qi) {
+            finite += uint32_t(row_b[qi] != DBM_INFINITY);
+        }
+        has_edges[bi] = finite > 1;  // the diagonal is finite
+    }
     uint32_t n = 0;
     for (uint32_t bi = 0; bi < leader_count; ++bi) {
+        if (!has_edges[bi]) {
+            continue;
+        }
         const dbm_bound_t* row_b = leader_dbm + bi * leader_count;
         for (uint32_t qi = 0; qi < leader_count; ++qi) {
             implied[qi] = 0;
         }
         for (uint32_t ri = 0; ri < leader_count; ++ri) {
-            if (ri != bi && row_b[ri] != DBM_INFINITY) {
+            if (ri != bi && has_edges[ri] && row_b[ri] != DBM_INFINITY) {
                 mark_implied(row_b, leader_dbm + ri * leader_count, row_b[ri], leader_count, ri, implied);
             }
         }
