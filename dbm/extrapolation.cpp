@@ -87,11 +87,15 @@ inline bool drop_above(dbm_bound_t* row, uint32_t dim, uint32_t i, int32_t c)
 
 // Step 2 of the plus operators: every finite entry of row i whose constant
 // is above ceiling[i] becomes DBM_INFINITY; the rows changed are marked.
+// The rows of freed (unbounded, when the set fits) are passed over.
 DBM_VECTORISED bool drop_large_entries(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling,
-                                       dbm_detail::TouchedSet& rows)
+                                       dbm_detail::TouchedSet& freed, dbm_detail::TouchedSet& rows)
 {
     bool changed = false;
     for (uint32_t i = 1; i < dim; ++i) {
+        if (freed.fits() && dbm_bit_is_set(freed.words(), i)) {
+            continue;
+        }
         if (drop_above(dbm + i * dim, dim, i, ceiling[i])) {
             rows.mark(i);
             changed = true;
@@ -118,12 +122,13 @@ void free_column_below_row0(dbm_bound_t* dbm, uint32_t dim, uint32_t i)
 }
 
 // What the plus operators changed in a closed zone: rows loosened by step
-// 2, and clocks whose column was freed below row 0 (a new bound of -x_i in
-// row 0). Rows freed in full are only noted as a change.
+// 2, rows freed in full, and clocks whose column was freed below row 0 (a
+// new bound of -x_i in row 0).
 struct PlusChanges {
-    explicit PlusChanges(uint32_t dim) : loosened(dim), columns(dim) {}
+    explicit PlusChanges(uint32_t dim) : loosened(dim), rows(dim), columns(dim) {}
 
     dbm_detail::TouchedSet loosened;
+    dbm_detail::TouchedSet rows;  // freed
     dbm_detail::TouchedSet columns;
     bool any = false;
 };
@@ -168,8 +173,12 @@ DBM_VECTORISED void close_after_plus(dbm_bound_t* dbm, uint32_t dim, PlusChanges
     if (!any_column) {
         return;
     }
+    // A row without upper bound has every freed column unbounded already.
     for (uint32_t j = 1; j < dim; ++j) {
         dbm_bound_t* row = dbm + j * dim;
+        if (row[0] == DBM_INFINITY) {
+            continue;
+        }
         dbm_bound_t diagonal = row[j];
         fill_freed_columns(row, lower, row[0], dim);
         row[j] = diagonal;
@@ -199,11 +208,12 @@ DBM_VECTORISED void dbm_extrapolate_max_bounds_plus(dbm_bound_t* dbm, uint32_t d
             dbm[i] = widened_lower(max[i]);
             free_row(dbm, dim, i);
             free_column_below_row0(dbm, dim, i);
+            changes.rows.mark(i);
             changes.columns.mark(i);
             changes.any = true;
         }
     }
-    changes.any |= drop_large_entries(dbm, dim, max, changes.loosened);
+    changes.any |= drop_large_entries(dbm, dim, max, changes.rows, changes.loosened);
     close_after_plus(dbm, dim, changes);
 }
 
@@ -220,6 +230,7 @@ DBM_VECTORISED void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t di
         bool column = constant_below_minus(lower_bound, upper[i]);
         if (row) {
             free_row(dbm, dim, i);
+            changes.rows.mark(i);
         }
         if (column) {
             dbm[i] = widened_lower(upper[i]);
@@ -230,6 +241,6 @@ DBM_VECTORISED void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t di
         }
         changes.any |= row || column;
     }
-    changes.any |= drop_large_entries(dbm, dim, lower, changes.loosened);
+    changes.any |= drop_large_entries(dbm, dim, lower, changes.rows, changes.loosened);
     close_after_plus(dbm, dim, changes);
 }
