@@ -5,7 +5,9 @@
 #include <vector>
 
 // Blocks of whole units cut from chunks and recycled through one free list
-// per block size, so that storing a state costs no heap call of its own.
+// per block size, so that storing a state costs no heap call of its own. A
+// request with no free block of its size takes one up to 8 units larger
+// before fresh memory, and the rest of that block becomes a free block.
 // Every block is aligned to the unit. Memory goes back to the heap when
 // the pool is destroyed, blocks still handed out included.
 class EntryPool {
@@ -28,6 +30,8 @@ public:
 
     // Bytes in blocks handed out and not given back.
     size_t bytesInUse() const { return inUse_ * unit_; }
+    // The most bytes in blocks handed out at any one time.
+    size_t peakBytesInUse() const { return peak_ * unit_; }
     // Bytes taken from the heap for chunks.
     size_t bytesReserved() const { return reserved_; }
 
@@ -42,6 +46,7 @@ private:
     char* end_ = nullptr;
     size_t nextChunkBytes_;
     size_t inUse_ = 0;
+    size_t peak_ = 0;
     size_t reserved_ = 0;
 };
 
