@@ -6,7 +6,7 @@
 
 // A clock marked by the plus operators keeps only its lower bound: its
 // whole row is DBM_INFINITY afterwards, so the second step, which only
-// looks at finite entries, passes over it without a separate mark.
+// looks at finite entries, has nothing to drop there and passes over it.
 
 namespace {
 
@@ -87,7 +87,8 @@ inline bool drop_above(dbm_bound_t* row, uint32_t dim, uint32_t i, int32_t c)
 
 // Step 2 of the plus operators: every finite entry of row i whose constant
 // is above ceiling[i] becomes DBM_INFINITY; the rows changed are marked.
-// The rows of freed (unbounded, when the set fits) are passed over.
+// The rows in freed, unbounded already, are passed over (when the set could
+// hold them).
 DBM_VECTORISED bool drop_large_entries(dbm_bound_t* dbm, uint32_t dim, const int32_t* ceiling,
                                        dbm_detail::TouchedSet& freed, dbm_detail::TouchedSet& rows)
 {
@@ -133,13 +134,6 @@ struct PlusChanges {
     bool any = false;
 };
 
-// The closure the plus operators end with. Every change only loosens. A
-// freed row has no path leaving it, and a clock with a freed column is
-// entered only from the reference clock, where the entry it replaced was
-// already at least as tight, so neither lies on a tighter path. Hence only
-// the loosened rows need closing (over every pivot; the other rows are
-// still closed), and then x_j - x_i of a freed column is x_j's upper bound
-// plus the bound of -x_i. A zone too wide for the sets is closed in full.
 // Row j's entries of the freed columns (lower[i] finite: the bound of -x_i)
 // become x_j's upper bound `upper` plus lower[i]; the others stay.
 inline void fill_freed_columns(dbm_bound_t* __restrict row, const dbm_bound_t* __restrict lower,
@@ -152,6 +146,13 @@ inline void fill_freed_columns(dbm_bound_t* __restrict row, const dbm_bound_t* _
     }
 }
 
+// The closure the plus operators end with. Every change only loosens. A
+// freed row has no path leaving it, and a clock with a freed column is
+// entered only from the reference clock, where the entry it replaced was
+// already at least as tight, so neither lies on a tighter path. Hence only
+// the loosened rows need closing (over every pivot; the other rows are
+// still closed), and then x_j - x_i of a freed column is x_j's upper bound
+// plus the bound of -x_i. A zone too wide for the sets is closed in full.
 DBM_VECTORISED void close_after_plus(dbm_bound_t* dbm, uint32_t dim, PlusChanges& changes)
 {
     if (!changes.any) {
@@ -218,7 +219,7 @@ DBM_VECTORISED void dbm_extrapolate_max_bounds_plus(dbm_bound_t* dbm, uint32_t d
 }
 
 DBM_VECTORISED void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t dim, const int32_t* lower,
-                                    const int32_t* upper)
+                                                   const int32_t* upper)
 {
     if (dim < 2) {
         return;
@@ -235,8 +236,6 @@ DBM_VECTORISED void dbm_extrapolate_lu_bounds_plus(dbm_bound_t* dbm, uint32_t di
         if (column) {
             dbm[i] = widened_lower(upper[i]);
             free_column_below_row0(dbm, dim, i);
-        }
-        if (column) {
             changes.columns.mark(i);
         }
         changes.any |= row || column;
