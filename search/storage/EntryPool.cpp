@@ -8,8 +8,6 @@ namespace {
 // Chunks grow from this size to the limit, then stay there.
 constexpr size_t firstChunkBytes = size_t(1) << 14;
 constexpr size_t chunkBytesLimit = size_t(1) << 20;
-// How many units larger a free block may be to serve a request by a split.
-constexpr size_t splitReach = 8;
 
 void*& link(void* block) { return *static_cast<void**>(block); }
 
@@ -47,16 +45,6 @@ void* EntryPool::allocate(size_t units)
         inUse_ += units;
         peak_ = std::max(peak_, inUse_);
         return block;
-    }
-    // Else a free block a little larger, split, before fresh memory.
-    for (size_t larger = units + 1; larger < freeLists_.size() && larger <= units + splitReach; ++larger) {
-        if (void* block = freeLists_[larger]) {
-            freeLists_[larger] = link(block);
-            pushFree(static_cast<char*>(block) + units * unit_, larger - units);
-            inUse_ += units;
-            peak_ = std::max(peak_, inUse_);
-            return block;
-        }
     }
     if (size_t(end_ - next_) < units * unit_)
         newChunk(units);

@@ -5,9 +5,7 @@
 #include <vector>
 
 // Blocks of whole units cut from chunks and recycled through one free list
-// per block size, so that storing a state costs no heap call of its own. A
-// request with no free block of its size takes one up to 8 units larger
-// before fresh memory, and the rest of that block becomes a free block.
+// per block size, so that storing a state costs no heap call of its own.
 // Every block is aligned to the unit. Memory goes back to the heap when
 // the pool is destroyed, blocks still handed out included.
 class EntryPool {
