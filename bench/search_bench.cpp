@@ -29,6 +29,8 @@
 #include "search/OptionKeys.h"
 #include "search/extrapolation/NormalisationInfo.h"
 #include "search/reachability/ReachabilityFilter.h"
+#include "search/StageRoles.h"
+#include "search/storage/DBMStateSet.h"
 #include "search/storage/PassedWaitingListFactories.h"
 #include "search/pipeline/PureSink.h"
 #include "search/successor/DelayFilter.h"
@@ -40,6 +42,8 @@
 #include "search/trace/TraceStore.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <deque>
 #include <memory>
@@ -321,8 +325,9 @@ BENCHMARK(BM_BroadcastSuccessors)->ArgsProduct({{3, 5, 6}, {0, 1}})->Unit(benchm
 
 // --- Reachability ----------------------------------------------------------------
 
-// Fischer's protocol for n processes as an XML model document.
-std::string fischerXML(int n)
+// Fischer's protocol for n processes with the constant k as an XML model
+// document.
+std::string fischerXML(int n, int k)
 {
     std::string system;
     std::string names;
@@ -331,7 +336,7 @@ std::string fischerXML(int n)
         system.append("P").append(index).append(" := P(").append(index).append(");\n");
         names.append(i > 1 ? ", P" : "P").append(index);
     }
-    return "<nta><declaration>const int k = 2; int[0," + std::to_string(n)
+    return "<nta><declaration>const int k = " + std::to_string(k) + "; int[0," + std::to_string(n)
         + "] id;</declaration>"
           "<template><name>P</name><parameter>const int pid</parameter><declaration>clock x;</declaration>"
           "<location id=\"a\"><name>A</name></location>"
@@ -352,9 +357,45 @@ std::string fischerXML(int n)
         + system + "</instantiation><system>system " + names + ";</system></nta>";
 }
 
-PassedWaitingList* breadthFirstList()
+// A breadth-first list over a DBMStateSet that counts the states it hands
+// out for exploration.
+class CountingList : public PassedWaitingList {
+public:
+    CountingList() : set_(new DBMStateSet), inner_(newSimplePassedWaitingList(set_, 0)) {}
+
+    void start() override { inner_->start(); }
+    void finish() override { inner_->finish(); }
+    void setProperty(const char* key, void* value) override { inner_->setProperty(key, value); }
+    bool put(GlobalState* state) override { return inner_->put(state); }
+    bool get(GlobalStateReference** out) override
+    {
+        const bool got = inner_->get(out);
+        explored += got ? 1 : 0;
+        return got;
+    }
+    int size() override { return inner_->size(); }
+    pipeline::Source<GlobalStateReference*>* enumerate() override { return inner_->enumerate(); }
+    void clear() override
+    {
+        explored = 0;
+        inner_->clear();
+    }
+
+    const DBMStateSet& set() const { return *set_; }
+    long explored = 0;
+
+private:
+    DBMStateSet* set_;  // owned by inner_
+    std::unique_ptr<PassedWaitingList> inner_;
+};
+
+// The list the search made last (the search owns it).
+CountingList* lastList = nullptr;
+
+PassedWaitingList* countingList()
 {
-    return createSimplePassedWaitingList(0, 0);
+    lastList = new CountingList;
+    return lastList;
 }
 
 // Counts the new states the query stage lets through.
@@ -368,16 +409,33 @@ public:
     long count = 0;
 };
 
-// range(0): the number of processes. One whole search per iteration, with
-// the property "true" so that every new state reaches the output.
+// The largest resident size of the process so far (of every benchmark run
+// before, too).
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The extrapolation settings by bench argument: the roles the checker
+// makes "normalisation-filter" an alias of, and none at all.
+const char* const extrapolationRoles[] = {role::DIFFERENCE_NORMALISATION_FILTER, role::LOCAL_NORMALISATION_FILTER,
+                                          role::LU_LOCAL_NORMALISATION_FILTER, nullptr};
+
+// range(0): the number of processes; range(1): the extrapolation (0
+// difference, 1 local, 2 lower-upper local, 3 none). One whole search per
+// iteration, with the property "true" so that every new state reaches the
+// output.
 void BM_FischerReachability(benchmark::State& bench)
 {
     const int n = int(bench.range(0));
+    const char* extrapolation = extrapolationRoles[bench.range(1)];
     clearTables();
     {
         VEKT::ErrorCollector errors;
         VEKT::TimedAutomataSystem parsed;
-        if (!VEKT::loadXMLBuffer(fischerXML(n), &errors, &parsed, true) || !errors.getErrors().empty()) {
+        if (!VEKT::loadXMLBuffer(fischerXML(n, 10), &errors, &parsed, true) || !errors.getErrors().empty()) {
             std::string message = "the generated model does not load";
             for (const VEKT::error_t& error : errors.getErrors())
                 message.append(": ").append(error.toString());
@@ -394,8 +452,12 @@ void BM_FischerReachability(benchmark::State& bench)
         property->accept(bounds);
 
         FilterConfiguration configuration;
+        if (extrapolation)
+            configuration.alias(role::NORMALISATION_FILTER, extrapolation);
+        else
+            configuration.set(role::NORMALISATION_FILTER, nullptr);
         std::unique_ptr<ReachabilityFilter> search(createReachabilityFilter(configuration));
-        search->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&breadthFirstList));
+        search->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&countingList));
         search->setProperty(option::SYSTEM, system.get());
         search->setProperty(option::EXPRESSION_INFO, &bounds);
         search->setProperty(option::EXPRESSION, property.get());
@@ -410,14 +472,27 @@ void BM_FischerReachability(benchmark::State& bench)
             search->finish();
             perSearch = states.count - before;
         }
-        initial->release();
-        search.reset();
+        const DBMStateSet& stored = lastList->set();
         bench.SetItemsProcessed(states.count);
         bench.counters["states"] = double(perSearch);
+        bench.counters["explored"] = double(lastList->explored);
+        bench.counters["stored"] = double(stored.size());
+        bench.counters["bytes_per_state"] = double(stored.pool().bytesInUse()) / stored.size();
+        bench.counters["peak_per_state"] = double(stored.pool().peakBytesInUse()) / stored.size();
+        bench.counters["reserved_per_state"] = double(stored.pool().bytesReserved()) / stored.size();
+        bench.counters["peak_rss_MB"] = peakResidentMegabytes();
+        initial->release();
+        search.reset();
     }
     clearTables();
 }
-BENCHMARK(BM_FischerReachability)->DenseRange(4, 6)->Unit(benchmark::kMillisecond);
+// Without extrapolation the search of Fischer's protocol does not end (an
+// idle process's clock grows for ever), so that setting is left out.
+BENCHMARK(BM_FischerReachability)
+    ->ArgNames({"processes", "extrapolation"})
+    ->ArgsProduct({{4, 5, 6}, {0, 1, 2}})
+    ->ArgsProduct({{7, 8, 9, 10}, {2}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -71,6 +71,30 @@ DBM_VECTORISED bool dbm_close_touched(dbm_bound_t* dbm, uint32_t dim, const uint
     return true;
 }
 
+DBM_VECTORISED bool dbm_close_loosened_rows(dbm_bound_t* dbm, uint32_t dim, const uint32_t* rows)
+{
+    for (uint32_t k = 0; k < dim; ++k) {
+        const dbm_bound_t* pivot = dbm + k * dim;
+        for (uint32_t w = 0; w < dbm_touched_words(dim); ++w) {
+            for (uint32_t bits = rows[w]; bits != 0; bits &= bits - 1) {
+                uint32_t i = w * 32 + uint32_t(__builtin_ctz(bits));
+                if (i >= dim) {
+                    break;
+                }
+                dbm_bound_t* row = dbm + i * dim;
+                dbm_bound_t a = row[k];
+                if (i != k && a != DBM_INFINITY) {
+                    relax_row(row, pivot, a, dim);
+                }
+                if (row[i] <= 0) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool dbm_close_pivot(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
 {
     return dim < 2 || close_pass(dbm, dim, k);

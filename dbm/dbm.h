@@ -87,6 +87,11 @@ bool dbm_close(dbm_bound_t* dbm, uint32_t dim);
 // the touched clocks' rows and columns were tightened.
 bool dbm_close_touched(dbm_bound_t* dbm, uint32_t dim, const uint32_t* touched);
 
+// The passes of every pivot applied to the rows in the set only. Closes a
+// matrix that was closed before some entries of those rows were loosened
+// (every other row is then already closed); the result of dbm_close.
+bool dbm_close_loosened_rows(dbm_bound_t* dbm, uint32_t dim, const uint32_t* rows);
+
 // One closure pass with pivot k.
 bool dbm_close_pivot(dbm_bound_t* dbm, uint32_t dim, uint32_t k);
 

@@ -2,6 +2,7 @@
 #include "dbm/dbm.h"
 #include "dbm/minimal.h"
 #include "dbm/scratch.h"
+#include "dbm/touched.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -225,6 +226,30 @@ int relation_minimal_cheap(const dbm_bound_t* dbm, uint32_t dim, const uint32_t*
     return included ? DBM_SUBSET : DBM_DIFFERENT;
 }
 
+// The zone against every constraint of a minimal form: looser when one of
+// its entries is above the stored (closed) bound there, so the zone is not
+// included; tighter when one is below, so the encoded zone is not
+// included. The pass stops once both are known.
+struct MinimalComparison {
+    bool looser = false;
+    bool tighter = false;
+};
+
+MinimalComparison compare_minimal(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* encoded)
+{
+    MinimalComparison result;
+    if (encoded[0] == dbm_encoded_unconstrained(dim)) {
+        return result;
+    }
+    for_each_constraint(encoded, [dbm, dim, &result](uint32_t i, uint32_t j, dbm_bound_t bound) {
+        dbm_bound_t mine = dbm[i * dim + j];
+        result.looser |= mine > bound;
+        result.tighter |= mine < bound;
+        return !(result.looser && result.tighter);
+    });
+    return result;
+}
+
 // Step shared by both relations: a dimension of at most 1 or a different
 // dimension. Answers -1 when the encoding must be looked at.
 int relation_by_dimension(const dbm_bound_t* dbm, uint32_t dim, uint32_t header, bool exact)
@@ -379,11 +404,20 @@ uint32_t dbm_read_encoded(dbm_bound_t* dbm, const uint32_t* encoded)
     case DBM_ENCODED_COUPLES16:
         dbm_init(dbm, dim);
         if (header != dbm_encoded_unconstrained(dim)) {
-            for_each_constraint(encoded, [dbm, dim](uint32_t i, uint32_t j, dbm_bound_t bound) {
+            // A row without constraints stays unbounded, so its pivot
+            // changes nothing: only the other pivots are applied.
+            dbm_detail::TouchedSet sources(dim);
+            sources.mark(0);
+            for_each_constraint(encoded, [dbm, dim, &sources](uint32_t i, uint32_t j, dbm_bound_t bound) {
                 dbm[i * dim + j] = bound;
+                sources.mark(i);
                 return true;
             });
-            dbm_close(dbm, dim);
+            if (sources.fits()) {
+                dbm_close_touched(dbm, dim, sources.words());
+            } else {
+                dbm_close(dbm, dim);
+            }
         }
         return dim;
     default:
@@ -427,9 +461,15 @@ int dbm_relation_encoded_lazy(const dbm_bound_t* dbm, uint32_t dim, const uint32
     if (!is_minimal_form(form)) {
         return relation_full(dbm, dim, encoded, scratch != nullptr);
     }
-    int cheap = relation_minimal_cheap(dbm, dim, encoded);
-    if (cheap == DBM_SUBSET || scratch == nullptr) {
-        return cheap;
+    if (scratch == nullptr) {
+        return relation_minimal_cheap(dbm, dim, encoded);
+    }
+    MinimalComparison comparison = compare_minimal(dbm, dim, encoded);
+    if (!comparison.looser) {
+        return DBM_SUBSET;
+    }
+    if (comparison.tighter) {
+        return DBM_DIFFERENT;
     }
     dbm_read_encoded(scratch, encoded);
     return dbm_relation(dbm, scratch, dim);

@@ -64,8 +64,9 @@ uint32_t dbm_read_encoded(dbm_bound_t* dbm, const uint32_t* encoded);
 int dbm_relation_encoded(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* encoded, dbm_bound_t* scratch);
 
 // The same, trying the test without decoding first: a minimal encoding is
-// decoded into scratch (when given) only when that test does not already
-// answer DBM_SUBSET.
+// decoded into scratch (when given) only when its constraints neither show
+// the zone included (DBM_SUBSET) nor show each zone holding a point the
+// other does not (DBM_DIFFERENT).
 int dbm_relation_encoded_lazy(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* encoded,
                               dbm_bound_t* scratch);
 

@@ -4,6 +4,9 @@
 
 namespace {
 
+// Entries between leaders kept on the stack (up to 32 leaders).
+constexpr uint32_t max_compact_words = 32 * 32;
+
 inline void set_bit(uint32_t* bits, uint32_t index) { bits[index >> 5] |= 1u << (index & 31); }
 
 void clear_bits(uint32_t* bits, uint32_t dim)
@@ -38,18 +41,19 @@ uint32_t all_finite_entries(const dbm_bound_t* dbm, uint32_t dim, uint32_t* bits
     return n;
 }
 
-// The tightest sum row[r] + column[r] over r in [from, to) (DBM_INFINITY
-// when none is finite).
-inline dbm_bound_t tightest_path(const dbm_bound_t* __restrict row, const dbm_bound_t* __restrict column,
-                                 uint32_t from, uint32_t to)
+// Marks in implied every q for which the path b -> r -> q through the
+// leader r is at least as tight as b's own entry (rows by leader index;
+// to_r = row_b[r], finite). r's own place is left as it was.
+inline void mark_implied(const dbm_bound_t* __restrict row_b, const dbm_bound_t* __restrict row_r, dbm_bound_t to_r,
+                         uint32_t count, uint32_t r, uint32_t* __restrict implied)
 {
-    dbm_bound_t tightest = DBM_INFINITY;
-    for (uint32_t r = from; r < to; ++r) {
-        dbm_bound_t sum = dbm_bound_add_finite(row[r], column[r]);
-        sum = row[r] == DBM_INFINITY || column[r] == DBM_INFINITY ? DBM_INFINITY : sum;
-        tightest = sum < tightest ? sum : tightest;
+    uint32_t own = implied[r];
+    for (uint32_t q = 0; q < count; ++q) {
+        dbm_bound_t from_r = row_r[q];
+        bool tight = from_r != DBM_INFINITY && dbm_bound_add_finite(to_r, from_r) <= row_b[q];
+        implied[q] |= uint32_t(tight);
     }
-    return tightest;
+    implied[r] = own;
 }
 
 } // namespace
@@ -90,38 +94,54 @@ DBM_VECTORISED uint32_t dbm_minimal_graph(const dbm_bound_t* dbm, uint32_t dim, 
     }
 
     // An edge (b, q) between leaders is implied when some third leader r
-    // gives a path at least as tight. For each q the column of entries
-    // (r, q) and for each b the row of entries (b, r) are laid out by
-    // leader index; q's entry of the column is DBM_INFINITY and b's place
-    // is left out, so that neither counts as a third leader.
-    auto* column = reinterpret_cast<dbm_bound_t*>(leaders + dim);
-    auto* row = column + dim;
+    // gives a path at least as tight. The entries between leaders are
+    // taken by leader index (the zone itself when every clock leads), and
+    // for each b the rows of every r mark the q they imply at once.
     bool every_clock_leads = leader_count == dim;
-    uint32_t n = 0;
-    for (uint32_t qi = 0; qi < leader_count; ++qi) {
-        uint32_t q = leaders[qi];
-        for (uint32_t ri = 0; ri < leader_count; ++ri) {
-            column[ri] = dbm[leaders[ri] * dim + q];
-        }
-        column[qi] = DBM_INFINITY;
+    dbm_detail::ScratchWords<max_compact_words> compact(every_clock_leads ? 0 : uint64_t(leader_count) * leader_count);
+    if (!compact.ok()) {
+        return all_finite_entries(dbm, dim, bits);
+    }
+    const dbm_bound_t* leader_dbm = dbm;
+    if (!every_clock_leads) {
+        auto* entries = reinterpret_cast<dbm_bound_t*>(compact.get());
         for (uint32_t bi = 0; bi < leader_count; ++bi) {
-            uint32_t b = leaders[bi];
-            dbm_bound_t direct = dbm[b * dim + q];
-            if (bi == qi || direct == DBM_INFINITY) {
-                continue;
+            for (uint32_t qi = 0; qi < leader_count; ++qi) {
+                entries[bi * leader_count + qi] = dbm[leaders[bi] * dim + leaders[qi]];
             }
-            const dbm_bound_t* row_b = dbm + b * dim;
-            if (!every_clock_leads) {
-                for (uint32_t ri = 0; ri < leader_count; ++ri) {
-                    row[ri] = row_b[leaders[ri]];
-                }
-                row_b = row;
+        }
+        leader_dbm = entries;
+    }
+    // A leader without a finite entry towards another leader starts no
+    // edge and is on no path.
+    uint32_t* implied = leaders + dim;
+    uint32_t* has_edges = implied + dim;
+    for (uint32_t bi = 0; bi < leader_count; ++bi) {
+        const dbm_bound_t* row_b = leader_dbm + bi * leader_count;
+        uint32_t finite = 0;
+        for (uint32_t qi = 0; qi < leader_count; ++qi) {
+            finite += uint32_t(row_b[qi] != DBM_INFINITY);
+        }
+        has_edges[bi] = finite > 1;  // the diagonal is finite
+    }
+    uint32_t n = 0;
+    for (uint32_t bi = 0; bi < leader_count; ++bi) {
+        if (!has_edges[bi]) {
+            continue;
+        }
+        const dbm_bound_t* row_b = leader_dbm + bi * leader_count;
+        for (uint32_t qi = 0; qi < leader_count; ++qi) {
+            implied[qi] = 0;
+        }
+        for (uint32_t ri = 0; ri < leader_count; ++ri) {
+            if (ri != bi && has_edges[ri] && row_b[ri] != DBM_INFINITY) {
+                mark_implied(row_b, leader_dbm + ri * leader_count, row_b[ri], leader_count, ri, implied);
             }
-            dbm_bound_t tightest = tightest_path(row_b, column, 0, bi);
-            dbm_bound_t after = tightest_path(row_b, column, bi + 1, leader_count);
-            tightest = after < tightest ? after : tightest;
-            if (direct < tightest) {
-                set_bit(bits, b * dim + q);
+        }
+        uint32_t b = leaders[bi];
+        for (uint32_t qi = 0; qi < leader_count; ++qi) {
+            if (qi != bi && row_b[qi] != DBM_INFINITY && !implied[qi]) {
+                set_bit(bits, b * dim + leaders[qi]);
                 ++n;
             }
         }

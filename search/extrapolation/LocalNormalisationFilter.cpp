@@ -3,6 +3,8 @@
 #include "base/Exceptions.h"
 #include "dbm/extrapolation.h"
 #include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "model/system/Process.h"
 #include "model/state/Region.h"
 #include "search/OptionKeys.h"
 #include "search/extrapolation/LocationAnalysis.h"
@@ -47,6 +49,29 @@ bool raiseTo(int32_t& to, int32_t from)
     return true;
 }
 
+// For each process in turn, the clocks for which some location of it has
+// a bound other than unused (isBound); starts gets the offsets, one per
+// process and the end. A merge by maximum over these clocks alone gives the
+// merge over all, since unused is the least bound.
+template <class Bounds, class IsBound>
+void collectBoundClocks(const System& system, const std::vector<Bounds>& bounds, int clockCount, IsBound isBound,
+                        std::vector<uint32_t>& clocks, std::vector<uint32_t>& starts)
+{
+    clocks.clear();
+    starts.assign(1, 0);
+    for (int p = 0; p < system.getProcessCount(); ++p) {
+        const Process* process = system.getProcess(p);
+        for (int k = 1; k < clockCount; ++k) {
+            bool bound = false;
+            for (int l = 0; process && l < process->getLocationCount() && !bound; ++l)
+                bound = isBound(bounds[size_t(process->getLocation(l)->getId())][size_t(k)]);
+            if (bound)
+                clocks.push_back(uint32_t(k));
+        }
+        starts.push_back(uint32_t(clocks.size()));
+    }
+}
+
 } // namespace
 
 void LocalNormalisationFilter::setProperty(const char* key, void* value) { keep(key, value, system_, info_); }
@@ -62,6 +87,8 @@ void LocalNormalisationFilter::start()
         NormalisationInfo::mergeMaxBounds(bounds_[size_t(id)], local);
     });
     extrapolation::propagateAgainstEdges(*system_, bounds_, raiseTo);
+    collectBoundClocks(*system_, bounds_, clockCount_,
+                       [](int32_t bound) { return bound != NormalisationInfo::unused; }, clocks_, starts_);
 }
 
 bool LocalNormalisationFilter::put(GlobalState* state)
@@ -73,8 +100,8 @@ bool LocalNormalisationFilter::put(GlobalState* state)
     std::fill(max.begin() + 1, max.begin() + clockCount_, NormalisationInfo::unused);
     for (int p = 0; p < state->getProcessCount(); ++p) {
         const std::vector<int32_t>& local = bounds_[state->getLocationId(p)];
-        for (int k = 1; k < clockCount_; ++k)
-            max[size_t(k)] = std::max(max[size_t(k)], local[size_t(k)]);
+        for (uint32_t c = starts_[size_t(p)]; c < starts_[size_t(p) + 1]; ++c)
+            max[clocks_[c]] = std::max(max[clocks_[c]], local[clocks_[c]]);
     }
     dbm_extrapolate_max_bounds_plus(zone->bounds(), zone->dimension(), max.data());
     return next->put(state);
@@ -97,6 +124,12 @@ void LULocalNormalisationFilter::start()
         const bool upper = raiseTo(to.upper, from.upper);
         return lower || upper;
     });
+    collectBoundClocks(
+        *system_, bounds_, clockCount_,
+        [](const LowerUpper& bound) {
+            return bound.lower != NormalisationInfo::unused || bound.upper != NormalisationInfo::unused;
+        },
+        clocks_, starts_);
 }
 
 bool LULocalNormalisationFilter::put(GlobalState* state)
@@ -110,9 +143,10 @@ bool LULocalNormalisationFilter::put(GlobalState* state)
     std::fill(upper.begin() + 1, upper.begin() + clockCount_, NormalisationInfo::unused);
     for (int p = 0; p < state->getProcessCount(); ++p) {
         const std::vector<LowerUpper>& local = bounds_[state->getLocationId(p)];
-        for (int k = 1; k < clockCount_; ++k) {
-            lower[size_t(k)] = std::max(lower[size_t(k)], local[size_t(k)].lower);
-            upper[size_t(k)] = std::max(upper[size_t(k)], local[size_t(k)].upper);
+        for (uint32_t c = starts_[size_t(p)]; c < starts_[size_t(p) + 1]; ++c) {
+            const uint32_t k = clocks_[c];
+            lower[k] = std::max(lower[k], local[k].lower);
+            upper[k] = std::max(upper[k], local[k].upper);
         }
     }
     dbm_extrapolate_lu_bounds_plus(zone->bounds(), zone->dimension(), lower.data(), upper.data());

@@ -41,6 +41,10 @@ public:
 private:
     base::Handle<System> system_;
     std::vector<std::vector<int32_t>> bounds_;
+    // The clocks some location of process p bounds: clocks_[starts_[p]]
+    // up to clocks_[starts_[p + 1]]; the merge looks at no other.
+    std::vector<uint32_t> clocks_;
+    std::vector<uint32_t> starts_;
     NormalisationInfo info_;
     int clockCount_ = 0;
 };
@@ -59,6 +63,9 @@ public:
 private:
     base::Handle<System> system_;
     std::vector<std::vector<LowerUpper>> bounds_;
+    // As in LocalNormalisationFilter.
+    std::vector<uint32_t> clocks_;
+    std::vector<uint32_t> starts_;
     NormalisationInfo info_;
     int clockCount_ = 0;
 };

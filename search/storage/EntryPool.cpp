@@ -43,6 +43,7 @@ void* EntryPool::allocate(size_t units)
         void* block = freeLists_[units];
         freeLists_[units] = link(block);
         inUse_ += units;
+        peak_ = std::max(peak_, inUse_);
         return block;
     }
     if (size_t(end_ - next_) < units * unit_)
@@ -50,6 +51,7 @@ void* EntryPool::allocate(size_t units)
     void* block = next_;
     next_ += units * unit_;
     inUse_ += units;
+    peak_ = std::max(peak_, inUse_);
     return block;
 }
 

@@ -28,6 +28,8 @@ public:
 
     // Bytes in blocks handed out and not given back.
     size_t bytesInUse() const { return inUse_ * unit_; }
+    // The most bytes in blocks handed out at any one time.
+    size_t peakBytesInUse() const { return peak_ * unit_; }
     // Bytes taken from the heap for chunks.
     size_t bytesReserved() const { return reserved_; }
 
@@ -42,6 +44,7 @@ private:
     char* end_ = nullptr;
     size_t nextChunkBytes_;
     size_t inUse_ = 0;
+    size_t peak_ = 0;
     size_t reserved_ = 0;
 };
 
