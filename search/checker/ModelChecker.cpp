@@ -349,40 +349,36 @@ ReachabilityAnswer ModelChecker::checkReachability(const TCTLExpressionHandle& p
     return kept ? ReachabilityAnswer{true, kept->getTraceId()} : ReachabilityAnswer{false, -1};
 }
 
+LivenessAnswer ModelChecker::searchWitness(pipeline::CompoundFilter<GlobalState, std::pair<int, int>>& search,
+                                           const TCTLExpressionHandle& property, GlobalState* start)
+{
+    TraceStopSink sink(&search);
+    search.connect(&sink);
+    search.setProperty(option::PASSEDLISTFACTORY, reinterpret_cast<void*>(&createPassedList));
+    search.setProperty(option::SYSTEM, getSystem().get());
+    search.setProperty(option::TRACESTORE, traceStore_.get());
+    search.setProperty(option::EXPRESSION_INFO, &lastBounds_);
+    search.setProperty(option::EXPRESSION, property.get());
+    int passedSize = options_.passedSize;
+    search.setProperty(option::PASSEDSIZE, &passedSize);
+    search.start();
+    search.put(start);
+    search.finish();
+    return {sink.isFound(), sink.getFirst(), sink.getSecond()};
+}
+
 LivenessAnswer ModelChecker::checkLiveness(const TCTLExpressionHandle& property)
 {
     std::unique_ptr<LivenessChecker> checker(createLivenessChecker(configuration_));
-    TraceStopSink sink(checker.get());
-    checker->connect(&sink);
-    checker->setProperty(option::PASSEDLISTFACTORY, reinterpret_cast<void*>(&createPassedList));
-    checker->setProperty(option::SYSTEM, getSystem().get());
-    checker->setProperty(option::TRACESTORE, traceStore_.get());
-    checker->setProperty(option::EXPRESSION_INFO, &lastBounds_);
-    checker->setProperty(option::EXPRESSION, property.get());
-    int passedSize = options_.passedSize;
-    checker->setProperty(option::PASSEDSIZE, &passedSize);
-    checker->start();
-    checker->put(lastInitial_);
-    checker->finish();
-    return {sink.isFound(), sink.getFirst(), sink.getSecond()};
+    return searchWitness(*checker, property, lastInitial_);
 }
 
 LivenessAnswer ModelChecker::checkLeadsTo(const TCTLExpressionHandle& property)
 {
     std::unique_ptr<LeadsToChecker> checker(createLeadsToChecker(getReachabilityFilter(), configuration_));
-    TraceStopSink sink(checker.get());
-    checker->connect(&sink);
-    checker->setProperty(option::PASSEDLISTFACTORY, reinterpret_cast<void*>(&createPassedList));
-    checker->setProperty(option::SYSTEM, getSystem().get());
-    checker->setProperty(option::TRACESTORE, traceStore_.get());
-    checker->setProperty(option::EXPRESSION_INFO, &lastBounds_);
-    checker->setProperty(option::EXPRESSION, property.get());
-    int passedSize = options_.passedSize;
-    checker->setProperty(option::PASSEDSIZE, &passedSize);
-    checker->start();
-    checker->put(reused_ ? nullptr : lastInitial_);
-    checker->finish();
-    return {!sink.isFound(), sink.getFirst(), sink.getSecond()};
+    LivenessAnswer answer = searchWitness(*checker, property, reused_ ? nullptr : lastInitial_);
+    answer.found = !answer.found;
+    return answer;
 }
 
 TraceSimulation* ModelChecker::createTraceSimulation(TraceHandle trace, const GlobalState* start)

@@ -9,6 +9,7 @@
 #include "search/checker/CostFunctions.h"
 #include "search/checker/VakoruSystem.h"
 #include "search/extrapolation/NormalisationInfo.h"
+#include "search/pipeline/CompoundFilter.h"
 #include "search/reachability/ReachabilityFilter.h"
 #include "search/trace/TraceSimulation.h"
 #include "search/trace/TraceStore.h"
@@ -103,6 +104,11 @@ private:
     void applySettings();
     // The compiled property, negated for A[] and A<>.
     TCTLExpressionHandle searchedProperty(AbstractJob* job);
+    // Runs a liveness or leads-to search from `start` (none: continue the
+    // kept search) into a trace-stop sink; its answer, found meaning a
+    // witness was reported.
+    LivenessAnswer searchWitness(pipeline::CompoundFilter<GlobalState, std::pair<int, int>>& search,
+                                 const TCTLExpressionHandle& property, GlobalState* start);
     // The check of run, between the job's status running and the verdict.
     void check(NormalisationInfo& propertyBounds, AbstractJob* job);
     // Drops the kept reachability stage, so that no later check continues
