@@ -1,13 +1,6 @@
 #include "model/system/RegionRecorder.h"
 
 #include "base/Exceptions.h"
-#include "model/tables/VariableInfo.h"
-
-RegionRecorder::RegionRecorder(PublicState& state)
-    : integers_(state.getVariables(), state.getVariables() + VariableInfo::integers().size()),
-      metas_(state.getMetaVariables(), state.getMetaVariables() + VariableInfo::metas().size()), state_(state)
-{
-}
 
 bool RegionRecorder::constrain(const dbm_constraint_t* list, int n)
 {

@@ -1,14 +1,14 @@
 #ifndef MODEL_REGION_RECORDER_H
 #define MODEL_REGION_RECORDER_H
 
-#include "model/state/PublicState.h"
+#include "model/system/RecordingState.h"
 
 #include <vector>
 
 // A state that records what guards and assignments would do to a zone:
 // constraints and clock resets are listed in order instead of applied, and
 // integer and meta updates act on copies of the wrapped state's values.
-class RegionRecorder final : public PublicState {
+class RegionRecorder final : public RecordingState {
 public:
     struct Reset {
         int clock;
@@ -17,16 +17,13 @@ public:
 
     // Copies the state's integer and meta values (as many as the two
     // VariableInfo tables have rows).
-    explicit RegionRecorder(PublicState& state);
+    explicit RegionRecorder(PublicState& state) : RecordingState(state) {}
     ~RegionRecorder() override = default;
 
-    int* getVariables() override { return integers_.data(); }
-    int* getMetaVariables() override { return metas_.data(); }
     // Appends the n constraints to the list; true.
     bool constrain(const dbm_constraint_t* list, int n) override;
     // Appends {clock, value} to the resets.
     void resetClock(int clock, int value) override;
-    ControlState* getLocation(int process) override { return state_.getLocation(process); }
     // Throws Bug: there is no full state here.
     GlobalState* getGlobalState() override;
 
@@ -34,11 +31,8 @@ public:
     const std::vector<Reset>& getResets() const { return resets_; }
 
 private:
-    std::vector<int> integers_;
-    std::vector<int> metas_;
     std::vector<dbm_constraint_t> constraints_;
     std::vector<Reset> resets_;
-    PublicState& state_;
 };
 
 #endif

@@ -1,0 +1,427 @@
+#include "search/checker/ModelChecker.h"
+
+#include "base/Exceptions.h"
+#include "model/compile/ConstantCache.h"
+#include "model/property/ClockExpr.h"
+#include "model/property/TCTLExpressions.h"
+#include "model/tables/ClockInfo.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/Verbose.h"
+#include "search/OptionKeys.h"
+#include "search/StageRoles.h"
+#include "search/checker/CheckerExceptions.h"
+#include "search/checker/CheckerFactories.h"
+#include "search/checker/DeadlockExpr.h"
+#include "search/checker/JobProgressFilter.h"
+#include "search/liveness/LeadsToChecker.h"
+#include "search/liveness/LivenessChecker.h"
+#include "search/reachability/StopSink.h"
+#include "search/successor/ReductionMode.h"
+#include "search/trace/MemoryTraceStore.h"
+
+#include <memory>
+
+namespace {
+
+// The largest bound value: a clock bounded by it is never extrapolated.
+constexpr int largestBound = 1073741823;
+
+void* asValue(CostFunction function) { return reinterpret_cast<void*>(function); }
+
+// Raises the time clock's upper bound in the info as far as a zone bound
+// goes, so that the extrapolation never widens it.
+void unboundTimeClock(NormalisationInfo& info)
+{
+    const int clock = ClockInfo::timeClock();
+    if (clock < 0)
+        return;
+    ClockConstraint term(getConstant(clock), getConstant(0), getConstant(ClockConstraint::maxBound), false, {clock},
+                         {}, ClockConstraint::maxBound, ClockConstraint::maxBound);
+    ClockExpr(term).accept(info);
+}
+
+} // namespace
+
+ModelChecker::ModelChecker(VEKT::TimedAutomataSystem* model, const Options* options)
+    : VakoruSystem(model, options->trace == 3, options->trace == 2, (options->representation & 16) != 0),
+      options_(*options)
+{
+    if (options_.trace == 3) {
+        if (options_.extrapolation == 0)
+            options_.extrapolation = 3;
+        else if (options_.extrapolation != 3)
+            throw InvalidOptionsException("%s", "Must use LU normalisation for continous cost");
+    }
+    if (options_.trace == 2) {
+        stopCost_ = depthCost;
+        pruningCost_ = depthCost;
+    } else if (options_.trace == 3) {
+        stopCost_ = timeCost;
+        pruningCost_ = timeCost;
+    }
+    configuration_.set(role::PROGRESS_FILTER, createJobProgressFilter);
+    if (options_.order == 2)
+        configuration_.alias(role::NEW_TRANSITION_FILTER, role::RANDOM_TRANSITION_FILTER);
+    applySettings();
+    lastInitial_ = getInitialState();
+}
+
+ModelChecker::~ModelChecker()
+{
+    if (getActive() == this)
+        setCurrentSystem(nullptr);
+    delete reachability_;
+    traceStore_ = nullptr;
+    if (lastInitial_)
+        lastInitial_->release();
+}
+
+void ModelChecker::applySettings()
+{
+    setVerbose(options_.verbose);
+    setReductionMode(options_.reduction);
+    if (options_.trace == 2) {
+        setDepthIndex(VariableInfo::metas().findVariable("#depth"));
+        GlobalState::setCostFunction(depthCost);
+    }
+    setFactoryOptions(options_);
+    setCurrentSystem(getSystem());
+}
+
+void ModelChecker::reactivated() { applySettings(); }
+
+void ModelChecker::release()
+{
+    forgetSearch();
+    setCurrentSystem(nullptr);
+    traceStore_ = nullptr;
+    if (lastInitial_)
+        lastInitial_->release();
+    lastInitial_ = nullptr;
+    job_ = nullptr;
+}
+
+void ModelChecker::forgetSearch()
+{
+    delete reachability_;
+    reachability_ = nullptr;
+    reused_ = false;
+}
+
+TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job)
+{
+    base::Handle<CommonBuilder> builder = getBuilder();
+    switch (job->getType()) {
+    case AG:
+    case EF:
+    case EG:
+    case AF:
+        return mendDeadlockConjunctions(builder->compileProperty(job->getExpression()));
+    case LEADSTO: {
+        const VEKT::expression_t expression = job->getExpression();
+        if (expression.empty() || expression.getSize() < 2)
+            throw Bug("Invalid property type");
+        TCTLExpressionHandle p = mendDeadlockConjunctions(builder->compileProperty(expression[0]));
+        TCTLExpressionHandle q = mendDeadlockConjunctions(builder->compileProperty(expression[1]));
+        return new OrExpr(p, q);
+    }
+    default:
+        throw Bug("Invalid property type");
+    }
+}
+
+TCTLExpressionHandle ModelChecker::searchedProperty(AbstractJob* job)
+{
+    TCTLExpressionHandle property = compileProperty(job);
+    const PropertyType type = job->getType();
+    if (type == AG || type == AF)
+        property = property->negate();
+    return property;
+}
+
+void ModelChecker::modelCheck(AbstractJob* job)
+{
+    compile();
+    NormalisationInfo bounds;
+    searchedProperty(job)->accept(bounds);
+    run(bounds, job);
+}
+
+void ModelChecker::modelCheckAll(const std::list<AbstractJob*>& jobs)
+{
+    if (!options_.reuse) {
+        for (AbstractJob* job : jobs)
+            modelCheck(job);
+        return;
+    }
+    compile();
+    NormalisationInfo bounds;
+    for (AbstractJob* job : jobs)
+        searchedProperty(job)->accept(bounds);
+    for (AbstractJob* job : jobs)
+        run(bounds, job);
+}
+
+void ModelChecker::run(NormalisationInfo& propertyBounds, AbstractJob* job)
+{
+    compile();
+    job_ = job;
+    try {
+        check(propertyBounds, job);
+    } catch (...) {
+        forgetSearch();
+        job_ = nullptr;
+        throw;
+    }
+    if (reachability_)
+        reachability_->setProperty(option::JOB, nullptr);
+    job_ = nullptr;
+}
+
+void ModelChecker::check(NormalisationInfo& propertyBounds, AbstractJob* job)
+{
+    job->setStatus(RUNNING);
+    TCTLExpressionHandle property = searchedProperty(job);
+    const PropertyType type = job->getType();
+
+    GlobalState* initial = newState();
+    try {
+        job->initialState(initial);
+    } catch (...) {
+        initial->release();
+        throw;
+    }
+    const bool lu = (type == AG || type == EF) && !containsDeadlock(job->getExpression());
+    NormalisationInfo bounds = propertyBounds;
+    prepare(initial, &bounds, lu);
+
+    const int representation = options_.representation;
+    const bool under = representation == 2 || representation > 3;
+    const bool differenceTrouble = differences_ && hasClockAssignments();
+    const bool over = representation == 3 || differenceTrouble;
+    if (under && differenceTrouble) {
+        job->error("Cannot use under-approximation for system with expressions over clock differences and "
+                   "non-zero assignments to clocks.");
+        return;
+    }
+
+    bool found;
+    int first;
+    int second = -1;
+    switch (type) {
+    case AG:
+    case EF: {
+        const ReachabilityAnswer answer = checkReachability(property);
+        found = answer.found;
+        first = answer.traceId;
+        break;
+    }
+    case EG:
+    case AF: {
+        const LivenessAnswer answer = checkLiveness(property);
+        found = answer.found;
+        first = answer.first;
+        second = answer.second;
+        break;
+    }
+    case LEADSTO: {
+        const LivenessAnswer answer = checkLeadsTo(property);
+        found = !answer.found;
+        first = answer.first;
+        second = answer.second;
+        break;
+    }
+    default:
+        throw Bug("Unsupported property type.");
+    }
+
+    int verdict = found ? (over ? 1 : 0) : (under ? 1 : 2);
+    if (type == AG || type == AF || type == LEADSTO)
+        verdict = 2 - verdict;
+    if (found && !over && options_.trace != 0)
+        job->setTraces(traceStore_->createTrace(first), traceStore_->createTrace(first, second));
+    static const int statusOf[] = {SATISFIED, MAYBE_SATISFIED, NOT_SATISFIED};
+    job->setStatus(statusOf[verdict]);
+}
+
+void ModelChecker::prepare(GlobalState* initialState, NormalisationInfo* propertyBounds, bool luAllowed)
+{
+    if (options_.trace == 3)
+        unboundTimeClock(*propertyBounds);
+    NormalisationInfo merged = *propertyBounds;
+    getSystem()->accept(merged);
+    differences_ = merged.hasDifferences();
+
+    if (reachability_ && !differences_ && *propertyBounds == lastBounds_ && lastInitial_ &&
+        initialState->equals(lastInitial_) && !stopCost_ && !upperCost_ && !pruningCost_ &&
+        options_.representation != 2 && options_.reuse && luAllowed == lastLU_) {
+        initialState->release();
+        reused_ = true;
+        return;
+    }
+    reused_ = false;
+    if (options_.trace == 0)
+        traceStore_ = new NullTraceStore;
+    else
+        traceStore_ = new MemoryTraceStore;
+    if (lastInitial_)
+        lastInitial_->release();
+    lastInitial_ = initialState;
+    lastInitial_->setTraceId(traceStore_->store(nullptr, -1));
+    lastBounds_ = *propertyBounds;
+    lastLU_ = luAllowed;
+
+    const char* extrapolation = nullptr;
+    switch (options_.extrapolation) {
+    case 0:
+        extrapolation = differences_ ? role::DIFFERENCE_NORMALISATION_FILTER
+                        : luAllowed  ? role::LU_LOCAL_NORMALISATION_FILTER
+                                     : role::LOCAL_NORMALISATION_FILTER;
+        break;
+    case 1:
+        extrapolation = role::DIFFERENCE_NORMALISATION_FILTER;
+        break;
+    case 2:
+    case 3:
+        if (differences_)
+            throw SystemException("%s", "Need difference extrapolation for system with difference constraints");
+        if (options_.extrapolation == 2)
+            extrapolation = role::LOCAL_NORMALISATION_FILTER;
+        else if (!luAllowed)
+            throw SystemException("%s", "Cannot use LU extrapolation for this property");
+        else
+            extrapolation = role::LU_LOCAL_NORMALISATION_FILTER;
+        break;
+    default:
+        if (differences_)
+            throw SystemException("%s", "Need difference extrapolation for system with difference constraints");
+        break;
+    }
+    if (extrapolation)
+        configuration_.alias(role::NORMALISATION_FILTER, extrapolation);
+    forgetSearch();
+}
+
+ReachabilityFilter* ModelChecker::getReachabilityFilter()
+{
+    if (!reachability_) {
+        reachability_ = createReachabilityFilter(configuration_);
+        bool reuse = options_.reuse;
+        reachability_->setProperty(option::REUSE, &reuse);
+        reachability_->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&createPassedWaitingList));
+        reachability_->setProperty(option::SYSTEM, getSystem().get());
+        reachability_->setProperty(option::TRACESTORE, traceStore_.get());
+    }
+    reachability_->setProperty(option::EXPRESSION_INFO, &lastBounds_);
+    bool silent = !options_.progress;
+    reachability_->setProperty(option::SILENT, &silent);
+    reachability_->setProperty(option::JOB, job_);
+    return reachability_;
+}
+
+ReachabilityAnswer ModelChecker::checkReachability(const TCTLExpressionHandle& property)
+{
+    ReachabilityFilter* stage = getReachabilityFilter();
+    std::unique_ptr<StopSink> sink;
+    switch (options_.trace) {
+    case 0:
+    case 1:
+        sink = std::make_unique<StopSink>(stage, stopCost_);
+        break;
+    case 2:
+    case 3:
+        sink = std::make_unique<MinCostSink>(stage, stopCost_);
+        break;
+    default:
+        throw Bug("Cannot handle the requested trace type.");
+    }
+    stage->connect(sink.get());
+    stage->setProperty(option::EXPRESSION, property.get());
+    stage->setProperty(option::PRUNING, asValue(pruningCost_));
+    stage->setProperty(option::INFCOST, asValue(stopCost_));
+    stage->setProperty(option::SUPCOST, asValue(upperCost_));
+    int passedSize = options_.passedSize;
+    stage->setProperty(option::PASSEDSIZE, &passedSize);
+    stage->start();
+    stage->put(reused_ ? nullptr : lastInitial_);
+    stage->finish();
+    const GlobalState* kept = sink->getState();
+    return kept ? ReachabilityAnswer{true, kept->getTraceId()} : ReachabilityAnswer{false, -1};
+}
+
+LivenessAnswer ModelChecker::checkLiveness(const TCTLExpressionHandle& property)
+{
+    std::unique_ptr<LivenessChecker> checker(createLivenessChecker(configuration_));
+    TraceStopSink sink(checker.get());
+    checker->connect(&sink);
+    checker->setProperty(option::PASSEDLISTFACTORY, reinterpret_cast<void*>(&createPassedList));
+    checker->setProperty(option::SYSTEM, getSystem().get());
+    checker->setProperty(option::TRACESTORE, traceStore_.get());
+    checker->setProperty(option::EXPRESSION_INFO, &lastBounds_);
+    checker->setProperty(option::EXPRESSION, property.get());
+    int passedSize = options_.passedSize;
+    checker->setProperty(option::PASSEDSIZE, &passedSize);
+    checker->start();
+    checker->put(lastInitial_);
+    checker->finish();
+    return {sink.isFound(), sink.getFirst(), sink.getSecond()};
+}
+
+LivenessAnswer ModelChecker::checkLeadsTo(const TCTLExpressionHandle& property)
+{
+    std::unique_ptr<LeadsToChecker> checker(createLeadsToChecker(getReachabilityFilter(), configuration_));
+    TraceStopSink sink(checker.get());
+    checker->connect(&sink);
+    checker->setProperty(option::PASSEDLISTFACTORY, reinterpret_cast<void*>(&createPassedList));
+    checker->setProperty(option::SYSTEM, getSystem().get());
+    checker->setProperty(option::TRACESTORE, traceStore_.get());
+    checker->setProperty(option::EXPRESSION_INFO, &lastBounds_);
+    checker->setProperty(option::EXPRESSION, property.get());
+    int passedSize = options_.passedSize;
+    checker->setProperty(option::PASSEDSIZE, &passedSize);
+    checker->start();
+    checker->put(reused_ ? nullptr : lastInitial_);
+    checker->finish();
+    return {!sink.isFound(), sink.getFirst(), sink.getSecond()};
+}
+
+TraceSimulation* ModelChecker::createTraceSimulation(TraceHandle trace, const GlobalState* start)
+{
+    return new TraceSimulation(std::move(trace), getSystem(), start, configuration_);
+}
+
+TraceSimulation* ModelChecker::createJobTraceSimulation(TraceHandle trace, AbstractJob* job)
+{
+    GlobalState* start = newState();
+    TraceSimulation* simulation = nullptr;
+    try {
+        job->initialState(start);
+        simulation = createTraceSimulation(std::move(trace), start);
+    } catch (...) {
+        start->release();
+        throw;
+    }
+    start->release();
+    return simulation;
+}
+
+GlobalState* ModelChecker::getSuccessor(GlobalState* state, TraceHandle trace)
+{
+    TraceSimulationHandle simulation = createTraceSimulation(std::move(trace), state);
+    while (!simulation->atEnd())
+        simulation->step();
+    GlobalState* reached = simulation->getState();
+    return reached ? reached->clone() : nullptr;
+}
+
+void ModelChecker::simulate(GlobalState* state, TraceHandle trace, std::list<GlobalState*>& out)
+{
+    TraceSimulationHandle simulation = createTraceSimulation(std::move(trace), state);
+    if (GlobalState* current = simulation->getState())
+        out.push_back(current->clone());
+    while (!simulation->atEnd()) {
+        simulation->step();
+        if (GlobalState* current = simulation->getState())
+            out.push_back(current->clone());
+    }
+}
