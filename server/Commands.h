@@ -20,14 +20,50 @@ void getOptionsInfo(std::istream& request, std::ostream& answer);
 // ends inside the block.
 void syntaxCheck(std::istream& request, std::ostream& answer);
 
-// Commands whose handlers this build does not have yet: each raises
-// ProtocolError "<word>: Command not available in this build".
-void newXMLSystem2(std::istream& request, std::ostream& answer);
-void getInitialState(std::istream& request, std::ostream& answer);
-void getTransitions(std::istream& request, std::ostream& answer);
-void modelCheck(std::istream& request, std::ostream& answer);
+// The search settings: "keyword value" lines up to a "." line (see
+// OptionTable.h for the keywords). A changed setting drops the checker, an
+// equal one keeps it; settings changed before a failing line stay changed.
+// Raises ProtocolError "Syntax error" for a line without a value, "Invalid
+// reduction", "Invalid setting for trace option" and "Invalid zone format"
+// for rejected values, and the readers' errors for values that are no int
+// or truth value. An unknown keyword is ignored.
 void setOptions(std::istream& request, std::ostream& answer);
+
+// Drops the checker, reads an XML model block and answers its errors and
+// warnings; a model without errors becomes the current model, is compiled
+// and answered with its integer names, clock names and process list. A
+// model with errors leaves the previous one current. Raises ProtocolError
+// "Protocol violation when receiving system" when the input ends inside
+// the block.
+void newXMLSystem2(std::istream& request, std::ostream& answer);
+
+// The commands below need a model: without one they raise ProtocolError
+// "No system received". States are read with readState (StateFormat.h),
+// whose errors they share; a state whose zone is empty has no transitions,
+// no deadlocked part and no successor.
+
+// "ok", then the model's initial state, delayed unless time cannot pass
+// there, in the chosen zone form; only "." when its invariants fail.
+void getInitialState(std::istream& request, std::ostream& answer);
+// Rebuilds the checker and makes the state sent the one traces are
+// replayed from; "ok", ".". When the state cannot be read the fresh
+// checker's initial state stays.
 void startState(std::istream& request, std::ostream& answer);
+// "ok", each enabled combination of edges with the part of the state where
+// it is enabled (writeSuccessor), each deadlocked piece of the state as a
+// state block followed by ".", then ".".
+void getTransitions(std::istream& request, std::ostream& answer);
+// A state, a count and that many transition references, then "."; answers
+// "ok", the state reached along the edges taken together (none when they
+// are not possible) and ".". Raises ProtocolError "End of request expected"
+// when the "." is missing, and readTransitionList's errors.
 void getSuccessor(std::istream& request, std::ostream& answer);
+// A property block, checked from the model's initial state: "ok", "T", "F"
+// or "M", then the trace answer (TraceFormat.h) when the check left a
+// trace, else ".". Raises InputError with the first error of a property
+// that does not parse, ProtocolError "Can only handle one property at a
+// time" unless the block holds exactly one, and "Protocol violation when
+// receiving property" when the input ends inside the block.
+void modelCheck(std::istream& request, std::ostream& answer);
 
 #endif

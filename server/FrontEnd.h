@@ -4,6 +4,15 @@
 // The process-wide state of the server front end. It lives for the whole
 // run and is changed only by the command handlers.
 
+#include "base/Handle.h"
+#include "parser/TimedAutomataSystem.h"
+#include "search/Options.h"
+#include "search/checker/ModelChecker.h"
+
+#include <memory>
+
+class GlobalState;
+
 // Where the out-of-memory answer sends the user.
 constexpr const char bugReportAddress[] = "https://example.org/vakoru/issues";
 
@@ -12,9 +21,41 @@ struct FrontEndState {
     int zoneFormat = 1;
     bool normalise = false;
     bool storeFlag = false;
+    // The search settings every new checker copies.
+    Options options;
+
+    // The last model accepted without errors.
+    std::unique_ptr<VEKT::TimedAutomataSystem> currentSystem;
+    // The checker of currentSystem under options; empty until a command
+    // needs it.
+    base::Handle<ModelChecker> currentChecker;
+    // While there is a checker: the state traces are replayed from, a state
+    // of the checker's pool that the front end owns.
+    GlobalState* simulationState = nullptr;
+    // The simulation state's zone is empty (a client state whose
+    // constraints contradict each other): there is nothing to replay from.
+    bool simulationStateEmpty = false;
 };
 
 // The one front-end state of the process.
 FrontEndState& frontEnd();
+
+// Without a checker: builds one for the current model and options and
+// makes the simulation state a copy of the model's initial state. With a
+// checker it does nothing. Raises ProtocolError "No system received" when
+// no model has been accepted; compilation failures pass, with no checker.
+ModelChecker& ensureChecker();
+
+// With a checker: returns the simulation state to its pool and releases
+// the checker. The next ensureChecker builds a fresh one.
+void dropChecker();
+
+// Makes `state` (a state of the current checker's pool, handed over) the
+// simulation state, returning the previous one to the pool.
+void replaceSimulationState(GlobalState* state, bool emptyZone);
+
+// Releases the checker and the current model, in that order, while the
+// process-wide tables they use still exist. For the end of the run.
+void shutDownFrontEnd();
 
 #endif

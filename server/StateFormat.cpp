@@ -6,19 +6,13 @@
 #include "model/system/Process.h"
 #include "model/state/Region.h"
 #include "model/system/System.h"
+#include "server/PooledState.h"
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace {
-
-// Gives a state back to its pool unless it is handed on.
-struct ReleaseState {
-    void operator()(GlobalState* state) const { state->release(); }
-};
-using PooledState = std::unique_ptr<GlobalState, ReleaseState>;
 
 ArgumentLine readArgument(std::istream& request)
 {

@@ -1,6 +1,9 @@
 #include "server/CommandLoop.h"
+#include "server/FrontEnd.h"
 
 int main()
 {
-    return runServer();
+    const int status = runServer();
+    shutDownFrontEnd();
+    return status;
 }

@@ -1,0 +1,78 @@
+#include "server/Commands.h"
+
+#include "base/Exceptions.h"
+#include "server/FrontEnd.h"
+#include "server/Job.h"
+#include "server/ProtocolError.h"
+#include "server/RequestReader.h"
+#include "server/ScratchErrorStream.h"
+#include "server/TraceFormat.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The property block's text, parsed by a builder of the checker's.
+base::Handle<PropertyBuilder> parseProperties(std::istream& request, ModelChecker& checker)
+{
+    ScratchErrorStream scratch;
+    std::ostringstream block;
+    if (!readBlock(request, block))
+        throw ProtocolError("Protocol violation when receiving property");
+    base::Handle<PropertyBuilder> builder = checker.createPropertyBuilder();
+    builder->parse(block.str().c_str());
+    return builder;
+}
+
+// The message of the first error, as one line.
+[[noreturn]] void raiseFirstError(PropertyBuilder& builder)
+{
+    std::string message = builder.getErrorCollector().getErrors().front().message;
+    for (char& c : message) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    throw InputError(message.c_str());
+}
+
+const char* verdict(int status)
+{
+    switch (status) {
+    case SATISFIED:
+        return "T";
+    case NOT_SATISFIED:
+        return "F";
+    case MAYBE_SATISFIED:
+        return "M";
+    default:
+        throw Bug("Internal error");
+    }
+}
+
+} // namespace
+
+// The check starts at the model's initial state; its traces are replayed
+// from the simulation state.
+void modelCheck(std::istream& request, std::ostream& answer)
+{
+    ModelChecker& checker = ensureChecker();
+    base::Handle<PropertyBuilder> builder = parseProperties(request, checker);
+    if (builder->hasErrors())
+        raiseFirstError(*builder);
+    if (builder->getProperties().size() != 1)
+        throw ProtocolError("Can only handle one property at a time");
+    base::Handle<Job> job = new Job(checker.getSystem(), builder->getProperties().front());
+    checker.modelCheck(job.get());
+    answer << "ok\n" << verdict(job->getStatus()) << '\n';
+    TraceHandle prefix = job->getPrefixTrace();
+    if (!prefix) {
+        answer << ".\n";
+        return;
+    }
+    TraceHandle loop = job->getLoopTrace();
+    if (!loop)
+        loop = new NullTrace;
+    FrontEndState& front = frontEnd();
+    writeTrace(answer, checker, prefix, loop, front.simulationStateEmpty ? nullptr : front.simulationState);
+}

@@ -1,0 +1,54 @@
+#include "server/Commands.h"
+
+#include "model/tables/ClockInfo.h"
+#include "model/tables/VariableInfo.h"
+#include "server/FrontEnd.h"
+#include "server/ModelUpload.h"
+#include "server/ProcessList.h"
+
+#include <memory>
+
+namespace {
+
+// The integer variables in table order, each followed by a blank.
+void writeIntegerNames(std::ostream& answer)
+{
+    for (const VariableInfoEntry& row : VariableInfo::integers().rows())
+        answer << row.name << ' ';
+    answer << '\n';
+}
+
+// The clocks in table order, the reference clock first and the time clock
+// left out, each followed by a blank.
+void writeClockNames(std::ostream& answer)
+{
+    const int timeClock = ClockInfo::timeClock();
+    for (const ClockInfoEntry& row : ClockInfo::rows()) {
+        if (row.index != timeClock)
+            answer << row.name << ' ';
+    }
+    answer << '\n';
+}
+
+} // namespace
+
+// The checker goes first, whatever the upload's outcome; a model with
+// errors leaves the previous one current.
+void newXMLSystem2(std::istream& request, std::ostream& answer)
+{
+    dropChecker();
+    VEKT::ErrorCollector errors;
+    auto system = std::make_unique<VEKT::TimedAutomataSystem>();
+    loadModelBlock(request, errors, *system);
+    writeModelMessages(answer, errors);
+    if (errors.hasErrors()) {
+        answer << ".\n";
+        return;
+    }
+    frontEnd().currentSystem = std::move(system);
+    ensureChecker();
+    writeIntegerNames(answer);
+    writeClockNames(answer);
+    writeProcessList(answer, *frontEnd().currentSystem);
+    answer << ".\n";
+}
