@@ -34,7 +34,7 @@ BenchmarkModel fischer(int processes, int k, int waitBound);
 // The train-gate controller for `trains` trains (at least 2): trains
 // approach, may be stopped, and cross; the gate keeps a queue of the
 // stopped trains. At most one train crosses, Train1.Appr --> Train1.Cross,
-// the queue never overflows and there is no deadlock.
+// the queue never overflows but can fill, and there is no deadlock.
 BenchmarkModel trainGate(int trains);
 
 // CSMA/CD for `stations` stations (at least 2) on one bus: messages take

@@ -67,6 +67,7 @@ BenchmarkModel trainGate(int trains)
         {"A[] list[N] == 0", true},
         {"A[] not deadlock", true},
         {"E<> Train1.Cross and Train2.Stop", true},
+        {"E<> len == N", true},
     };
     return model;
 }
