@@ -8,6 +8,8 @@
 //   end_to_end --reference        the safety property at the sizes of the
 //                                 published figures
 //   end_to_end FAMILY SIZE ...    every property of the instances named
+//   --safety                      only the safety property (the first)
+//   --order bfs|dfs               one search order only
 //   --limit SECONDS               time limit per check (default 600)
 // The exit status is 1 when a verdict differs from the known one.
 
@@ -56,7 +58,8 @@ const char* verdict(const PropertyRun& run)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: end_to_end [--reference] [--limit SECONDS] [FAMILY SIZE]...\n");
+    std::fprintf(stderr, "usage: end_to_end [--reference] [--safety] [--order bfs|dfs] [--limit SECONDS]\n"
+                         "                  [FAMILY SIZE]...\n");
     std::exit(2);
 }
 
@@ -66,10 +69,19 @@ int main(int argc, char** argv)
 {
     std::vector<Instance> instances;
     bool reference = false;
+    bool safetyOnly = false;
+    std::vector<int> orders = {0, 1};
     unsigned limit = 600;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reference") == 0) {
             reference = true;
+        } else if (std::strcmp(argv[i], "--safety") == 0) {
+            safetyOnly = true;
+        } else if (std::strcmp(argv[i], "--order") == 0 && i + 1 < argc) {
+            ++i;
+            if (std::strcmp(argv[i], "bfs") != 0 && std::strcmp(argv[i], "dfs") != 0)
+                usage();
+            orders = {std::strcmp(argv[i], "bfs") == 0 ? 0 : 1};
         } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limit = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (i + 1 < argc) {
@@ -89,10 +101,10 @@ int main(int argc, char** argv)
         models::BenchmarkModel model;
         if (instance.size < 2 || !models::generate(instance.family, instance.size, model))
             usage();
-        const size_t count = instance.safetyOnly ? 1 : model.properties.size();
+        const size_t count = instance.safetyOnly || safetyOnly ? 1 : model.properties.size();
         for (size_t p = 0; p < count; ++p) {
             const models::Property& property = model.properties[p];
-            for (int order : {0, 1}) {
+            for (int order : orders) {
                 const IsolatedRun result = runIsolated(model.document, property.text, order, limit);
                 const PropertyRun& run = result.run;
                 const char* got = verdict(run);
