@@ -1,6 +1,7 @@
 // The XML model upload: the input is the model document. It is loaded and
 // type-checked, its messages and process list are written, and a model
-// without errors is compiled as the server compiles an accepted upload.
+// without errors is compiled into the engine model and its processes
+// analysed.
 
 #include "model/compile/CommonBuilder.h"
 #include "model/tables/ChannelInfo.h"
