@@ -1,0 +1,32 @@
+#ifndef BENCH_END_TO_END_PROPERTY_RUN_H
+#define BENCH_END_TO_END_PROPERTY_RUN_H
+
+// One end-to-end check: a model document loaded as an upload loads it,
+// a checker built with the server's default options (the search order
+// chosen), and one property decided, with the engine's own counters.
+
+#include <string>
+
+struct PropertyRun {
+    // False when the model or the property did not load, or the check
+    // failed; `error` then says why.
+    bool checked = false;
+    std::string error;
+    // A JobStatus value: 2 satisfied, 3 not satisfied, 4 maybe.
+    int status = 0;
+    // Successors the search generated (the job progress stage's count).
+    long successors = 0;
+    // States in the passed-waiting list when the search ended, as the list
+    // enumerates them; -1 for the liveness and leads-to searches, which
+    // keep their own stores.
+    long stored = -1;
+    // Wall time of the check alone, in seconds.
+    double seconds = 0;
+};
+
+// Checks `property` (one line of the query language) on the XML model
+// `document` in breadth-first (order 0) or depth-first (order 1) order.
+// Uses the process-wide model tables: one run at a time per process.
+PropertyRun runProperty(const std::string& document, const std::string& property, int order);
+
+#endif

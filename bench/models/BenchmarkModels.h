@@ -1,0 +1,62 @@
+#ifndef BENCH_MODELS_BENCHMARK_MODELS_H
+#define BENCH_MODELS_BENCHMARK_MODELS_H
+
+// Generators of the classic timed-automata benchmarks as XML model
+// documents, each with its textbook properties and their known verdicts.
+// Process names are those of the instantiation (P1 = P(1);), counted from
+// 1, so properties read "P1.req --> P1.wait".
+
+#include <string>
+#include <vector>
+
+namespace models {
+
+struct Property {
+    // The query text, one line.
+    std::string text;
+    // The known verdict: true for satisfied.
+    bool holds;
+};
+
+struct BenchmarkModel {
+    // The family and size, for example "fischer-6".
+    std::string name;
+    std::string document;
+    std::vector<Property> properties;
+};
+
+// Fischer's mutual exclusion for `processes` processes (at least 2): a
+// process requests with x <= k as its invariant and enters the critical
+// section after x > waitBound. Mutual exclusion holds iff waitBound >= k;
+// there is no deadlock and P1.req --> P1.wait holds either way.
+BenchmarkModel fischer(int processes, int k, int waitBound);
+
+// The train-gate controller for `trains` trains (at least 2): trains
+// approach, may be stopped, and cross; the gate keeps a queue of the
+// stopped trains. At most one train crosses, Train1.Appr --> Train1.Cross,
+// the queue never overflows but can fill, and there is no deadlock.
+BenchmarkModel trainGate(int trains);
+
+// CSMA/CD for `stations` stations (at least 2) on one bus: messages take
+// 808 time units, the signal 26 to propagate. A collision is always
+// detected: two stations never both transmit for 52 time units or more;
+// collisions do happen; there is no deadlock.
+BenchmarkModel csmaCd(int stations);
+
+// The FDDI token ring for `stations` stations (at least 2): each holds
+// the token for 20 time units of synchronous traffic and, while its token
+// rotation timer is below 50 per station, for asynchronous traffic. At
+// most one station holds the token and there is no deadlock.
+BenchmarkModel fddi(int stations);
+
+// The generator named `family` ("fischer", "fischer-broken", "train-gate",
+// "csma-cd", "fddi") at `size`; Fischer takes k = 10 (the broken timing
+// waits for x > 9). False for an unknown family, with `model` unchanged.
+bool generate(const std::string& family, int size, BenchmarkModel& model);
+
+// Every family name generate knows, in a fixed order.
+const std::vector<std::string>& families();
+
+} // namespace models
+
+#endif

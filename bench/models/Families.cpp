@@ -1,0 +1,28 @@
+#include "bench/models/BenchmarkModels.h"
+
+namespace models {
+
+const std::vector<std::string>& families()
+{
+    static const std::vector<std::string> names = {"fischer", "fischer-broken", "train-gate", "csma-cd", "fddi"};
+    return names;
+}
+
+bool generate(const std::string& family, int size, BenchmarkModel& model)
+{
+    if (family == "fischer")
+        model = fischer(size, 10, 10);
+    else if (family == "fischer-broken")
+        model = fischer(size, 10, 9);
+    else if (family == "train-gate")
+        model = trainGate(size);
+    else if (family == "csma-cd")
+        model = csmaCd(size);
+    else if (family == "fddi")
+        model = fddi(size);
+    else
+        return false;
+    return true;
+}
+
+} // namespace models
