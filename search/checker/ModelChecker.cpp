@@ -23,9 +23,6 @@
 
 namespace {
 
-// The largest bound value: a clock bounded by it is never extrapolated.
-constexpr int largestBound = 1073741823;
-
 void* asValue(CostFunction function) { return reinterpret_cast<void*>(function); }
 
 // Raises the time clock's upper bound in the info as far as a zone bound
