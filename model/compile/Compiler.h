@@ -50,7 +50,9 @@ public:
     Variable* getScope() const { return scope_; }
 
     // Code that leaves the expression's value or reference; true for a
-    // reference. Records compare leaf by leaf.
+    // reference. Records compare leaf by leaf, a call of a function that
+    // returns a record leaves a reference to its call site's copy of the
+    // result, and a bool value parameter takes its argument as 0 or 1.
     bool compile(const VEKT::expression_t& expression);
     // compile, where a reference is expected (a reference stays one).
     void compileReference(const VEKT::expression_t& expression);
@@ -68,9 +70,10 @@ public:
     // locals under the entry. A bool function returns 0 or 1. A function
     // returning a record returns the index of its result variable (the
     // entry's last child, without symbol), into which `return` copies the
-    // value; each call copies it on into storage of its own call site.
-    // Every body ends with a return of 0 (of the result for a record), so
-    // a function that falls off its end returns that.
+    // value (a plain value returned there leaves it as it was); each call
+    // copies it on into storage of its own call site. Every body ends
+    // with a return of 0 (of the result for a record), so a function that
+    // falls off its end returns that.
     void compileFunction(VEKT::function_t& function);
 
     // The model's initialiser: the initialisation of every variable of
