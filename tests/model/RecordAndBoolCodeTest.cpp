@@ -76,6 +76,7 @@ TEST(RecordCode, EveryCallSiteHoldsItsOwnResult)
                                "R none() { }\n"
                                "R plain() { return 5; }\n"
                                "int first(R v) { return v.p; }\n"
+                               "int both(R a, R b) { return a.p * 10 + b.p; }\n"
                                "int viaLocal() { R w = make(6); return w.q + w.p; }\n"
                                "bool sameMade(int[0, 9] a, int[0, 9] b) { return make(a) == make(b); }\n");
     runInOrder(model, {
@@ -90,6 +91,7 @@ TEST(RecordCode, EveryCallSiteHoldsItsOwnResult)
                           {"make(5) == r", 1},
                           {"first(make(7))", 7},
                           {"first(make(2)) + first(make(3))", 5},
+                          {"both(make(1), make(2))", 12}, // arguments after a call go through storage first
                           {"viaLocal()", 10},
                           {"echo(r).p", 5},
                           {"echo(make(8)).p", 8},
@@ -122,6 +124,7 @@ TEST(BoolCode, ReturnsAndValueParametersGiveZeroOrOne)
                           {"held(n)", 1}, // a variable given by value
                           {"pass(2) == true", 1},
                           {"two(held(4) + 1, n)", 11},
+                          {"two(7, held(0) + 2)", 11},
                           {"local()", 11},
                           {"plain()", 5}, // an int result stays as it is
                       });
