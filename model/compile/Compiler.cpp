@@ -21,6 +21,11 @@ bool hasBase(const type_t& type, const type_t& base)
     return !type.empty() && type.getBase() == base;
 }
 
+bool isRecord(const expression_t& expression)
+{
+    return hasBase(expression.getType(), type_t::recordType());
+}
+
 bool isClockConstraint(const expression_t& expression)
 {
     const type_t type = expression.getType();
@@ -178,6 +183,8 @@ bool Compiler::compile(const expression_t& e)
     case kind::LESS:
     case kind::LESS_EQUAL:
     case kind::EQUAL:
+        if (k == kind::EQUAL && isRecord(e[0]))
+            return compileRecordComparison(e);
         compileValue(e[0]);
         compileValue(e[1]);
         emit(operatorCode(k));
@@ -193,9 +200,14 @@ bool Compiler::compile(const expression_t& e)
         return false;
     }
     case kind::NOT_EQUAL:
-        compileValue(e[0]);
-        compileValue(e[1]);
-        emit(EQ).emit(NOT);
+        if (isRecord(e[0])) {
+            compileRecordComparison(e);
+        } else {
+            compileValue(e[0]);
+            compileValue(e[1]);
+            emit(EQ);
+        }
+        emit(NOT);
         return false;
     case kind::GREATER_EQUAL:
         compileValue(e[0]);
@@ -304,8 +316,7 @@ bool Compiler::compile(const expression_t& e)
             emit(UMINUS);
         return false;
     case kind::CALL:
-        compileCall(e);
-        return false;
+        return compileCall(e);
     default:
         throw Bug("Cannot build expression");
     }
@@ -377,6 +388,92 @@ bool Compiler::compileConditional(const expression_t& e)
     return thenReference && elseReference;
 }
 
+// The Variable whose shape the value of a record or array expression has,
+// when it is fixed by the expression's text (an element stands for all of
+// its array's); null when only the type tells (a reference parameter of a
+// function, a call).
+Variable* Compiler::shapeOf(const expression_t& e)
+{
+    switch (e.getKind()) {
+    case kind::IDENTIFIER:
+    case kind::FIELD_ACCESS: {
+        Variable* variable = nullptr;
+        if (e.getKind() == kind::IDENTIFIER) {
+            variable = lookup(e);
+        } else if (Variable* record = shapeOf(e[0])) {
+            variable = record->getChild(e.getIndex());
+        }
+        if (!variable || e.getType().empty() || !e.getType().hasPrefix(type_t::REFERENCE))
+            return variable;
+        // A template's reference parameter holds the index of its argument.
+        if (variable->getKind() != Variable::Kind::Constant)
+            return nullptr;
+        const int target = static_cast<ConstantVariable*>(variable)->getConstantValue();
+        return target >= 0 && target < variables_->size() ? (*variables_)[target] : nullptr;
+    }
+    case kind::ARRAY_ELEMENT: {
+        Variable* array = shapeOf(e[0]);
+        return array ? array->getChild(0) : nullptr;
+    }
+    case kind::INLINE_IF:
+        return shapeOf(e[1]);
+    case kind::COMMA:
+        return shapeOf(e[1]);
+    default:
+        return kind::isAssignment(e.getKind()) ? shapeOf(e[0]) : nullptr;
+    }
+}
+
+bool Compiler::compileRecordComparison(const expression_t& e)
+{
+    // The two references are kept in storage of this comparison, so that
+    // each leaf is reached from them.
+    Variable* sides[2];
+    for (int side = 0; side < 2; ++side) {
+        sides[side] = variables_->addStatic(nullptr, symbol_t(), "", INT_MIN, INT_MAX);
+        emit(PUSH).emit(sides[side]->getTableIndex());
+        if (!compile(e[side]))
+            throw Bug("Cannot build expression");
+        emit(ASSIGN).emit(POP);
+    }
+    std::vector<int32_t> path;
+    bool first = true;
+    compareLeaves(e[0].getType(), shapeOf(e[0]), path, sides, first);
+    if (first)
+        emit(PUSH).emit(1);
+    return false;
+}
+
+void Compiler::compareLeaves(const type_t& type, Variable* shape, std::vector<int32_t>& path,
+                             Variable* const sides[2], bool& first)
+{
+    const type_t base = type.getBase();
+    if (base == type_t::recordType() || base == type_t::arrayType()) {
+        const bool record = base == type_t::recordType();
+        const frame_t fields = record ? type.getFields() : frame_t();
+        const int32_t count = record ? fields.getSize()
+            : shape ? shape->getChildCount()
+                    : interpreter_.evaluate(type.getArrayLength());
+        for (int32_t k = 0; k < count; ++k) {
+            path.push_back(k);
+            compareLeaves(record ? fields[k].getType() : type.getSub(), shape ? shape->getChild(k) : nullptr,
+                          path, sides, first);
+            path.pop_back();
+        }
+        return;
+    }
+    for (int side = 0; side < 2; ++side) {
+        emit(PUSH).emit(sides[side]->getTableIndex()).emit(LOADVAR);
+        for (int32_t k : path)
+            emit(PUSH).emit(k).emit(ARRAY);
+        emit(LOADVAR);
+    }
+    emit(EQ);
+    if (!first)
+        emit(AND);
+    first = false;
+}
+
 // A copy of the variable's shape (leaves with its name and bounds) under
 // `parent`, with empty symbols: the storage an argument is evaluated into
 // before it reaches its parameter.
@@ -394,8 +491,13 @@ Variable* Compiler::copyShape(Variable* parent, Variable* model)
 
 void Compiler::compileArgument(const type_t& parameter, const expression_t& argument)
 {
-    const bool reference = compile(argument);
     const bool byReference = parameter.hasPrefix(type_t::REFERENCE);
+    if (!byReference && hasBase(parameter, type_t::boolType())) {
+        compileValue(argument);
+        emit(NOT).emit(NOT).emit(ASSIGN).emit(POP);
+        return;
+    }
+    const bool reference = compile(argument);
     if (byReference && !reference) {
         Variable* temporary = variables_->addStatic(nullptr, symbol_t(), "", INT_MIN, INT_MAX);
         emit(PUSH).emit(temporary->getTableIndex()).emit(SWAP).emit(ASSIGN).emit(ASSIGN);
@@ -407,7 +509,7 @@ void Compiler::compileArgument(const type_t& parameter, const expression_t& argu
     emit(POP);
 }
 
-void Compiler::compileCall(const expression_t& e)
+bool Compiler::compileCall(const expression_t& e)
 {
     compileReference(e[0]);
     const frame_t parameters = e[0].getType().getParameters();
@@ -442,6 +544,18 @@ void Compiler::compileCall(const expression_t& e)
         }
     }
     emit(LOADVAR).emit(CALL);
+    if (!isRecord(e))
+        return false;
+    // A record comes back as the function's result variable: this call
+    // site copies it into storage of its own at once, so that another call
+    // of the function cannot change it.
+    Variable* entry = e[0].getKind() == kind::IDENTIFIER ? lookup(e[0]) : nullptr;
+    Variable* result = entry ? entry->getChild(entry->getChildCount() - 1) : nullptr;
+    Variable* temporary = result && result->getSymbol().empty() && result->getChildCount() > 0
+        ? copyShape(nullptr, result)
+        : declareLocal(nullptr, e.getType(), "", symbol_t());
+    emit(PUSH).emit(temporary->getTableIndex()).emit(SWAP).emit(ASSIGNN);
+    return true;
 }
 
 base::Handle<ProgramExpression> Compiler::finish(int start)
@@ -477,17 +591,28 @@ base::Handle<ProgramExpression> Compiler::buildReferenceProgram(const expression
 void Compiler::compileFunction(VEKT::function_t& function)
 {
     Variable* entry = variables_->addConstant(scope_, function.symbol, getPosition());
-    Variable* outer = scope_;
+    const type_t returned = function.symbol.getType().getSub();
+    Variable* result = hasBase(returned, type_t::recordType())
+        ? declareLocal(nullptr, returned, function.symbol.getName() + "()", symbol_t())
+        : nullptr;
+    const Function outer = function_;
+    Variable* outerScope = scope_;
     scope_ = entry;
+    function_ = {returned, result};
     try {
         if (function.body)
             function.body->accept(this);
     } catch (...) {
-        scope_ = outer;
+        scope_ = outerScope;
+        function_ = outer;
         throw;
     }
-    scope_ = outer;
-    emit(PUSH).emit(0).emit(RETURN);
+    scope_ = outerScope;
+    function_ = outer;
+    // The result follows the parameters and locals, where a call finds it.
+    if (result)
+        entry->addChild(result);
+    emit(PUSH).emit(result ? result->getTableIndex() : 0).emit(RETURN);
 }
 
 Variable* Compiler::declareLocal(Variable* parent, const type_t& type, const std::string& name,
@@ -525,19 +650,30 @@ Variable* Compiler::declareLocal(Variable* parent, const type_t& type, const std
     throw Bug("Invalid variable type");
 }
 
-void Compiler::initialise(Variable* variable, const expression_t& expression)
+void Compiler::initialise(Variable* variable, const type_t& type, const expression_t& expression)
 {
     if (expression.getKind() == kind::LIST) {
+        const bool record = hasBase(type, type_t::recordType());
+        const frame_t fields = record ? type.getFields() : frame_t();
         for (int32_t k = 0; k < expression.getSize(); ++k) {
             Variable* child = variable->getChild(k);
             if (!child)
                 throw Bug("Cannot build expression");
-            initialise(child, expression[k]);
+            const type_t element = record ? (k < fields.getSize() ? fields[k].getType() : type_t())
+                : hasBase(type, type_t::arrayType()) ? type.getSub()
+                                                     : type_t();
+            initialise(child, element, expression[k]);
         }
         return;
     }
     emit(PUSH).emit(variable->getTableIndex());
-    emit(compile(expression) ? ASSIGNN : ASSIGN).emit(POP);
+    if (hasBase(type, type_t::boolType())) {
+        compileValue(expression);
+        emit(NOT).emit(NOT).emit(ASSIGN);
+    } else {
+        emit(compile(expression) ? ASSIGNN : ASSIGN);
+    }
+    emit(POP);
 }
 
 void Compiler::initialiseDefault(Variable* variable, const type_t& type)
@@ -594,14 +730,14 @@ void Compiler::initialiseFrame(const frame_t& frame, const VEKT::argument_map_t&
             if (argument != parameters.end()) {
                 if (!symbol.getType().hasPrefix(type_t::REFERENCE)) {
                     line(argument->second);
-                    initialise(variable, argument->second);
+                    initialise(variable, symbol.getType(), argument->second);
                 }
                 continue;
             }
             const auto* declared = static_cast<const VEKT::variable_t*>(symbol.getUserData());
             if (declared && !declared->initialiser.empty()) {
                 line(declared->initialiser);
-                initialise(variable, declared->initialiser);
+                initialise(variable, symbol.getType(), declared->initialiser);
             } else {
                 initialiseDefault(variable, symbol.getType());
             }
@@ -699,7 +835,7 @@ int Compiler::visitBlockStatement(VEKT::BlockStatement* statement)
             continue;
         if (!declared->initialiser.empty()) {
             line(declared->initialiser);
-            initialise(variable, declared->initialiser);
+            initialise(variable, type, declared->initialiser);
         } else {
             initialiseDefault(variable, type);
         }
@@ -740,12 +876,25 @@ int Compiler::visitContinueStatement(VEKT::ContinueStatement*) { throw Bug("Not 
 
 int Compiler::visitReturnStatement(VEKT::ReturnStatement* statement)
 {
+    Variable* result = function_.result;
     if (statement->value.empty()) {
-        emit(PUSH).emit(0).emit(RETURN);
+        emit(PUSH).emit(result ? result->getTableIndex() : 0).emit(RETURN);
         return 0;
     }
     line(statement->value);
-    compileValue(statement->value);
+    if (result) {
+        // The type checker lets a record function return a plain value:
+        // that is evaluated and the result stays as it was.
+        emit(PUSH).emit(result->getTableIndex());
+        if (compile(statement->value))
+            emit(ASSIGNN);
+        else
+            emit(POP);
+    } else {
+        compileValue(statement->value);
+        if (hasBase(function_.returned, type_t::boolType()))
+            emit(NOT).emit(NOT);
+    }
     emit(RETURN);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace VEKT {
 class Statement;
@@ -49,7 +50,9 @@ public:
     Variable* getScope() const { return scope_; }
 
     // Code that leaves the expression's value or reference; true for a
-    // reference.
+    // reference. Records compare leaf by leaf, a call of a function that
+    // returns a record leaves a reference to its call site's copy of the
+    // result, and a bool value parameter takes its argument as 0 or 1.
     bool compile(const VEKT::expression_t& expression);
     // compile, where a reference is expected (a reference stays one).
     void compileReference(const VEKT::expression_t& expression);
@@ -64,8 +67,13 @@ public:
 
     // Compiles a user function: its entry (a ConstantVariable holding the
     // code address) is added under the current scope, its parameters and
-    // locals under the entry. Every body ends with PUSH 0, RETURN, so a
-    // function that falls off its end returns 0.
+    // locals under the entry. A bool function returns 0 or 1. A function
+    // returning a record returns the index of its result variable (the
+    // entry's last child, without symbol), into which `return` copies the
+    // value (a plain value returned there leaves it as it was); each call
+    // copies it on into storage of its own call site. Every body ends
+    // with a return of 0 (of the result for a record), so a function that
+    // falls off its end returns that.
     void compileFunction(VEKT::function_t& function);
 
     // The model's initialiser: the initialisation of every variable of
@@ -76,9 +84,10 @@ public:
     // under `parent`; returns its entry.
     Variable* declareLocal(Variable* parent, const VEKT::type_t& type, const std::string& name,
                            const VEKT::symbol_t& symbol);
-    // Code that gives `variable` the value of `expression`; a list
-    // initialises the children element by element.
-    void initialise(Variable* variable, const VEKT::expression_t& expression);
+    // Code that gives `variable` of `type` the value of `expression`; a
+    // list initialises the children element by element, and a bool takes
+    // 0 or 1 as an assignment gives it.
+    void initialise(Variable* variable, const VEKT::type_t& type, const VEKT::expression_t& expression);
     // Code that gives `variable` of `type` its default: 0, or the lower
     // bound when 0 is outside the variable's bounds; arrays and records
     // element by element.
@@ -112,8 +121,12 @@ private:
     void compileClockGroup(const VEKT::expression_t& i, const VEKT::expression_t& j, bool negated,
                            const VEKT::expression_t& bound, bool strict);
     bool compileConditional(const VEKT::expression_t& expression);
-    void compileCall(const VEKT::expression_t& expression);
+    bool compileCall(const VEKT::expression_t& expression);
     void compileArgument(const VEKT::type_t& parameter, const VEKT::expression_t& argument);
+    bool compileRecordComparison(const VEKT::expression_t& comparison);
+    void compareLeaves(const VEKT::type_t& type, Variable* shape, std::vector<int32_t>& path,
+                       Variable* const sides[2], bool& first);
+    Variable* shapeOf(const VEKT::expression_t& expression);
     Variable* copyShape(Variable* parent, Variable* model);
     base::Handle<ProgramExpression> finish(int start);
 
@@ -121,6 +134,13 @@ private:
     base::Handle<VariableTable> variables_;
     VEKT::Interpreter& interpreter_;
     Variable* scope_;
+    // The function whose body is compiled: its return type, and the
+    // variable a record result is returned in (null for other types).
+    struct Function {
+        VEKT::type_t returned;
+        Variable* result = nullptr;
+    };
+    Function function_;
     // Identifiers already resolved, by scope and symbol: a symbol has one
     // Variable, so a found one stays right (scopes can be wide).
     std::map<std::pair<const Variable*, VEKT::symbol_t>, Variable*> found_;
