@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,14 +100,49 @@ TEST(Manual, HasExampleSessionsOnEveryReferencePage)
     }
 }
 
-TEST(Manual, LinksLeadToExistingFiles)
+// The anchor a heading gets: lower case, blanks as hyphens, other
+// punctuation dropped.
+std::string anchorOf(const std::string& heading)
 {
-    const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+    std::string anchor;
+    for (char c : heading) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '_')
+            anchor += static_cast<char>(std::tolower(u));
+        else if (c == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+std::vector<std::string> anchorsOf(const std::string& text)
+{
+    std::vector<std::string> anchors;
+    std::istringstream in(text);
+    bool fenced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 3, "```") == 0)
+            fenced = !fenced;
+        else if (!fenced && line.compare(0, 1, "#") == 0)
+            anchors.push_back(anchorOf(line.substr(line.find_first_not_of('#') + 1)));
+    }
+    return anchors;
+}
+
+TEST(Manual, LinksLeadToExistingPagesAndHeadings)
+{
+    const std::regex link(R"(\]\(([^)#:]*)(#([^)]*))?\))");
     for (const std::filesystem::path& page : pages()) {
         const std::string text = manual::readFile(page);
         for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
-            const std::filesystem::path target = page.parent_path() / (*it)[1].str();
-            EXPECT_TRUE(std::filesystem::exists(target)) << pageName(page) << " links to " << (*it)[1].str();
+            const std::string file = (*it)[1].str();
+            const std::filesystem::path target = file.empty() ? page : page.parent_path() / file;
+            ASSERT_TRUE(std::filesystem::exists(target)) << pageName(page) << " links to " << file;
+            if (!(*it)[3].matched)
+                continue;
+            const std::vector<std::string> anchors = anchorsOf(manual::readFile(target));
+            EXPECT_NE(std::find(anchors.begin(), anchors.end(), (*it)[3].str()), anchors.end())
+                << pageName(page) << " links to " << (*it)[0].str();
         }
     }
 }
