@@ -3,12 +3,14 @@
 // store-flag stage and the delay stage, on models built by hand; the trace
 // store keeps nothing (no trace asked for) or every record (a memory store).
 // The reachability case runs whole breadth-first searches through the
-// reachability stage on Fischer's protocol, compiled from generated XML.
+// reachability stage on Fischer's protocol, compiled from the generated
+// benchmark model.
 // Every successor benchmark first explores the model breadth first (without a passed
 // list) to a sample of its reachable states, then times the successors of
 // the sample.
 
 #include "base/Handle.h"
+#include "bench/models/BenchmarkModels.h"
 #include "model/tables/ChannelInfo.h"
 #include "model/property/ClockExpr.h"
 #include "model/tables/ClockInfo.h"
@@ -325,38 +327,6 @@ BENCHMARK(BM_BroadcastSuccessors)->ArgsProduct({{3, 5, 6}, {0, 1}})->Unit(benchm
 
 // --- Reachability ----------------------------------------------------------------
 
-// Fischer's protocol for n processes with the constant k as an XML model
-// document.
-std::string fischerXML(int n, int k)
-{
-    std::string system;
-    std::string names;
-    for (int i = 1; i <= n; ++i) {
-        const std::string index = std::to_string(i);
-        system.append("P").append(index).append(" := P(").append(index).append(");\n");
-        names.append(i > 1 ? ", P" : "P").append(index);
-    }
-    return "<nta><declaration>const int k = " + std::to_string(k) + "; int[0," + std::to_string(n)
-        + "] id;</declaration>"
-          "<template><name>P</name><parameter>const int pid</parameter><declaration>clock x;</declaration>"
-          "<location id=\"a\"><name>A</name></location>"
-          "<location id=\"r\"><name>req</name><label kind=\"invariant\">x &lt;= k</label></location>"
-          "<location id=\"w\"><name>wait</name></location>"
-          "<location id=\"c\"><name>cs</name></location><init ref=\"a\"/>"
-          "<transition><source ref=\"a\"/><target ref=\"r\"/>"
-          "<label kind=\"guard\">id == 0</label><label kind=\"assignment\">x = 0</label></transition>"
-          "<transition><source ref=\"r\"/><target ref=\"w\"/>"
-          "<label kind=\"assignment\">x = 0, id = pid</label></transition>"
-          "<transition><source ref=\"w\"/><target ref=\"r\"/>"
-          "<label kind=\"guard\">id == 0</label><label kind=\"assignment\">x = 0</label></transition>"
-          "<transition><source ref=\"w\"/><target ref=\"c\"/>"
-          "<label kind=\"guard\">x &gt; k &amp;&amp; id == pid</label></transition>"
-          "<transition><source ref=\"c\"/><target ref=\"a\"/>"
-          "<label kind=\"assignment\">id = 0</label></transition>"
-          "</template><instantiation>"
-        + system + "</instantiation><system>system " + names + ";</system></nta>";
-}
-
 // A breadth-first list over a DBMStateSet that counts the states it hands
 // out for exploration.
 class CountingList : public PassedWaitingList {
@@ -435,7 +405,8 @@ void BM_FischerReachability(benchmark::State& bench)
     {
         VEKT::ErrorCollector errors;
         VEKT::TimedAutomataSystem parsed;
-        if (!VEKT::loadXMLBuffer(fischerXML(n, 10), &errors, &parsed, true) || !errors.getErrors().empty()) {
+        if (!VEKT::loadXMLBuffer(models::fischer(n, 10, 10).document, &errors, &parsed, true)
+            || !errors.getErrors().empty()) {
             std::string message = "the generated model does not load";
             for (const VEKT::error_t& error : errors.getErrors())
                 message.append(": ").append(error.toString());

@@ -2,8 +2,12 @@
 #define BENCH_MODELS_NETWORK_DOCUMENT_H
 
 // A network of timed automata written out as the XML model document that
-// the server uploads. Label texts are in the textual model syntax; the
-// writer escapes them, so they are given as plain text ("x <= k").
+// the server uploads: the one writer of model documents for the
+// generators, the benchmarks and the tests. Label texts are in the textual
+// model syntax; the writer escapes them, so they are given as plain text
+// ("x <= k"). An empty text leaves its label, parameter or local
+// declaration out; the global declaration, the instantiation and the
+// system line are always written.
 
 #include <string>
 #include <vector>
@@ -13,33 +17,34 @@ namespace models {
 struct Location {
     // The element id and the name the properties use.
     std::string name;
-    std::string invariant;
+    std::string invariant = "";
     bool urgent = false;
     bool committed = false;
 };
 
 struct Edge {
+    // Location names of the edge's template.
     std::string source;
     std::string target;
-    std::string guard;
-    std::string synchronisation;
-    std::string assignment;
+    std::string guard = "";
+    std::string synchronisation = "";
+    std::string assignment = "";
 };
 
 struct Template {
     std::string name;
-    std::string parameters;
-    std::string declarations;
+    std::string parameters = "";
+    std::string declarations = "";
     // The first location is the initial one.
-    std::vector<Location> locations;
-    std::vector<Edge> edges;
+    std::vector<Location> locations = {};
+    std::vector<Edge> edges = {};
 };
 
 struct Network {
-    std::string declarations;
-    std::vector<Template> templates;
-    std::string instantiation;
-    std::string system;
+    std::string declarations = "";
+    std::vector<Template> templates = {};
+    std::string instantiation = "";
+    std::string system = "";
 };
 
 // The XML document of `network`. Edges must name locations of their own

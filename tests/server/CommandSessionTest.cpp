@@ -1,8 +1,8 @@
 // The commands over the protocol, through the real server program: whole
 // sessions on two small models, the exact answer lines expected back and
 // the exit status.
+#include "bench/models/NetworkDocument.h"
 #include "fixtures/Lines.h"
-#include "fixtures/NetworkDocument.h"
 #include "fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 namespace {
 
 using testing_server::joinLines;
-using testing_server::NetworkDocument;
 using Lines = std::vector<std::string>;
 
 const char* const server = VAKORU_SERVER;
@@ -60,9 +59,9 @@ Lines concat(std::initializer_list<Lines> parts)
     return all;
 }
 
-std::string upload(const NetworkDocument& model)
+std::string upload(const models::Network& model)
 {
-    return "newXMLSystem2\n" + model.text() + "\n.\n";
+    return "newXMLSystem2\n" + models::writeDocument(model) + "\n.\n";
 }
 
 std::string check(const std::string& property)
@@ -71,10 +70,10 @@ std::string check(const std::string& property)
 }
 
 // P: A (x <= 5) -> B, guarded x >= 2, resetting x.
-NetworkDocument oneEdge()
+models::Network oneEdge()
 {
     return {"clock x;",
-            {{"P", "", "", {{"A", "x <= 5"}, {"B"}}, {{0, 1, "x >= 2", "", "x = 0"}}}},
+            {{"P", "", "", {{"A", "x <= 5"}, {"B"}}, {{"A", "B", "x >= 2", "", "x = 0"}}}},
             "",
             "system P;"};
 }
@@ -187,7 +186,7 @@ std::vector<Session> oneEdgeSessions()
                                  "error", ".: Unknown command", ".", "ok", "T"},
                  oneEdgeTrace, {"ok"}, oneEdgeInitial})},
         {"UploadWithErrorsKeepsThePreviousModel",
-         model + upload({"clock x;", {{"P", "", "", {{"A", "x <= 5"}, {"B"}}, {{0, 1, "x >= ", "", ""}}}},
+         model + upload({"clock x;", {{"P", "", "", {{"A", "x <= 5"}, {"B"}}, {{"A", "B", "x >= ", "", ""}}}},
                          "", "system P;"})
              + "getInitialState\n",
          concat({oneEdgeUpload,
@@ -250,7 +249,7 @@ std::vector<Session> settingSessions()
         // and the server goes on.
         {"UnderApproximationWithClockDifferences",
          "setOptions\nrepresentation 2\n.\n"
-             + upload({"clock x, y;", {{"P", "", "", {{"A"}, {"B"}}, {{0, 1, "x - y < 3", "", "x = 5"}}}}, "",
+             + upload({"clock x, y;", {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "x - y < 3", "", "x = 5"}}}}, "",
                        "system P;"})
              + check("E<> P.B") + "version\n",
          {"ok", ".", "ok", ".", "", "t(0) x y ", "P", "P", ".", ".", "error",
@@ -274,12 +273,12 @@ std::vector<Session> settingSessions()
 // x >= 1 and n < 2, counting n and resetting y; S1 -> S0 resets x. R0 ->
 // R1 receives; R1 (y <= 2) -> R0 when y >= 2. After two rounds S0, R0 is
 // a deadlock.
-NetworkDocument twoProcesses()
+models::Network twoProcesses()
 {
     return {"clock x, y; int[0, 3] n; chan go;",
             {{"Sender", "int &c, const int k", "", {{"S0", "x <= 4"}, {"S1"}},
-              {{0, 1, "x >= 1 && c < k", "go!", "c = c + 1, y = 0"}, {1, 0, "", "", "x = 0"}}},
-             {"Receiver", "", "", {{"R0"}, {"R1", "y <= 2"}}, {{0, 1, "", "go?", ""}, {1, 0, "y >= 2", "", ""}}}},
+              {{"S0", "S1", "x >= 1 && c < k", "go!", "c = c + 1, y = 0"}, {"S1", "S0", "", "", "x = 0"}}},
+             {"Receiver", "", "", {{"R0"}, {"R1", "y <= 2"}}, {{"R0", "R1", "", "go?", ""}, {"R1", "R0", "y >= 2", "", ""}}}},
             "S = Sender(n, 2);",
             "system S, Receiver;"};
 }
@@ -373,12 +372,12 @@ std::vector<Session> twoProcessSessions()
 
 // P: I (x <= 1) -> A, then A and B (x <= 1) take turns at x = 1, the way
 // there counting n up and the way back down.
-NetworkDocument cycle()
+models::Network cycle()
 {
     return {"clock x; int[0, 1] n;",
             {{"P", "", "", {{"I", "x <= 1"}, {"A", "x <= 1"}, {"B", "x <= 1"}},
-              {{0, 1, "", "", "x = 0"}, {1, 2, "x >= 1", "", "x = 0, n = n + 1"},
-               {2, 1, "x >= 1", "", "x = 0, n = n - 1"}}}},
+              {{"I", "A", "", "", "x = 0"}, {"A", "B", "x >= 1", "", "x = 0, n = n + 1"},
+               {"B", "A", "x >= 1", "", "x = 0, n = n - 1"}}}},
             "",
             "system P;"};
 }
