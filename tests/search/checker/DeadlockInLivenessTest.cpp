@@ -1,5 +1,7 @@
 #include "tests/search/checker/CheckerFixture.h"
 
+#include "model/system/ControlState.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,37 @@ TEST(DeadlockInLiveness, VerdictsUnderEveryOrderAndRepresentation)
                 ModelChecker checker(&model.parsed, &options);
                 EXPECT_EQ(checkProperty(checker, row.property), row.verdict);
             }
+    }
+}
+
+// The witnesses and counter-examples of the liveness rows lead where the
+// search found them: the replay of the prefix ends in that location.
+TEST(DeadlockInLiveness, TracesEndWhereTheWitnessStarts)
+{
+    struct TraceRow {
+        const char* model;
+        const char* property;
+        const char* end;
+    };
+    const TraceRow traces[] = {
+        {waits, "E[] not deadlock", "B"},
+        {waitsAfterReset, "A<> deadlock", "B"},
+        {loopsOrLeaves, "E[] x <= 6 && not deadlock", "A"},
+        {loopsEarly, "T.A --> deadlock", "A"},
+    };
+    for (const TraceRow& row : traces) {
+        SCOPED_TRACE(std::string(row.model) + row.property);
+        ParsedModel model(network(row.model));
+        Options options = makeOptions(0, 1);
+        ModelChecker checker(&model.parsed, &options);
+        JobHandle job;
+        checkProperty(checker, row.property, &job);
+        ASSERT_TRUE(job && job->prefix);
+        TraceSimulationHandle simulation = checker.createJobTraceSimulation(job->prefix, job.get());
+        while (!simulation->atEnd())
+            simulation->step();
+        ASSERT_TRUE(simulation->getState());
+        EXPECT_EQ(simulation->getState()->getLocation(0)->getName(), row.end);
     }
 }
 
