@@ -33,7 +33,9 @@ protected:
 
 class CDDDeadlockExpr : public DeadlockExpr {
 public:
-    // A helper of its own over the system, configured and started.
+    // A helper of its own over the system, configured and started. Zone
+    // scope lists the deadlocked parts of a state as given; properties
+    // judge in valuation scope (see registerDeadlockProperty).
     explicit CDDDeadlockExpr(System* system, DeadlockScope scope = DeadlockScope::zone);
     // Shares helper.
     explicit CDDDeadlockExpr(base::Handle<DeadlockHelper> helper) : DeadlockExpr(std::move(helper)) {}

@@ -49,8 +49,6 @@ public:
     // Starts the stages; once, after the system is set.
     void start();
 
-    DeadlockScope getScope() const { return scope_; }
-
     // The deadlocked part of the state's zone within that zone, as a
     // reduced diagram, the pre-images removed in the order the transition
     // stage yields them. The state is not changed.
