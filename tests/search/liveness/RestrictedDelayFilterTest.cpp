@@ -109,9 +109,12 @@ TEST(RestrictedDelayFilter, DeadlockTermsRestrictLikeClockTerms)
         // Delay within x <= 5 crosses into the deadlocked part.
         {"x <= 5 || deadlock", "A", {"x>3", "x<=5"}},
         {"deadlock || x <= 5", "A", {"x>3", "x<=5"}},
-        // W only waits for its guard: x = 0 is not deadlocked there.
+        // W only waits for its guard: x = 0 is not deadlocked there, and
+        // cutting the delay at x <= 5 does not make it so.
         {"not deadlock", "W", {"x<=10"}},
         {"deadlock", "W", {}},
+        {"x <= 5 && not deadlock", "W", {"x<=5"}},
+        {"x <= 5 && deadlock", "W", {}},
         // U cannot delay: x = 0 is deadlocked.
         {"deadlock", "U", {"x<=0"}},
         {"not deadlock", "U", {}},
