@@ -111,7 +111,7 @@ void DeadlockExpr::restrict(StateList& states)
 
 // --- CDDDeadlockExpr ------------------------------------------------------------
 
-CDDDeadlockExpr::CDDDeadlockExpr(System* system) : DeadlockExpr(new DeadlockHelper)
+CDDDeadlockExpr::CDDDeadlockExpr(System* system, DeadlockScope scope) : DeadlockExpr(new DeadlockHelper(scope))
 {
     deadlockHelper_->setProperty(option::SYSTEM, system);
     deadlockHelper_->start();
@@ -125,7 +125,7 @@ TCTLExpressionHandle CDDDeadlockExpr::negate() { return new NotDeadlockExpr(dead
 
 bool CDDDeadlockExpr::evaluate(PublicState& state) { return deadlockHelper_->hasDeadlock(state.getGlobalState()); }
 
-CDD CDDDeadlockExpr::satisfyingPart(GlobalState* state) { return deadlockHelper_->deadlockedZone(state); }
+CDD CDDDeadlockExpr::satisfyingPart(GlobalState* state) { return deadlockHelper_->deadlockedPart(state); }
 
 // --- NotDeadlockExpr ------------------------------------------------------------
 
@@ -137,7 +137,7 @@ TCTLExpressionHandle NotDeadlockExpr::negate() { return new CDDDeadlockExpr(dead
 
 bool NotDeadlockExpr::evaluate(PublicState& state) { return !deadlockHelper_->hasDeadlock(state.getGlobalState()); }
 
-CDD NotDeadlockExpr::satisfyingPart(GlobalState* state) { return deadlockHelper_->liveZone(state); }
+CDD NotDeadlockExpr::satisfyingPart(GlobalState* state) { return deadlockHelper_->livePart(state); }
 
 // --- Conjunctions and disjunctions ------------------------------------------------
 
@@ -156,11 +156,13 @@ bool DeadlockConjunction::evaluate(PublicState& state)
     const CDD part = deadlockParts(deadlocks, global);
     if (cdd_reduce(part.ref()) == cdd_false)
         return false;
+    StateList copy{global->clone()};
+    StateListOwner owner(copy);
     for (TCTLExpression* term : others) {
-        if (!term->evaluate(state))
+        if (!term->evaluate(*copy.front()))
             return false;
     }
-    CDD overlap = conjoin(part, region::toCDD(global->getZone()));
+    CDD overlap = conjoin(part, region::toCDD(copy.front()->getZone()));
     overlap = cdd_reduce(overlap.ref());
     return overlap.ref() != cdd_false;
 }
@@ -231,6 +233,6 @@ TCTLExpressionHandle mendDeadlockConjunctions(const TCTLExpressionHandle& expres
 void registerDeadlockProperty()
 {
     CommonBuilder::setDeadlockFactory([](System& system) -> TCTLExpressionHandle {
-        return new CDDDeadlockExpr(&system);
+        return new CDDDeadlockExpr(&system, DeadlockScope::valuation);
     });
 }

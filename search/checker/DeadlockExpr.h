@@ -9,8 +9,8 @@
 #include "search/checker/DeadlockHelper.h"
 
 // The predicate deadlock and its negation. Both analyse a state with a
-// shared DeadlockHelper, so they need the diagram library started (see
-// DeadlockHelper) and must be dropped before it is finished.
+// shared DeadlockHelper, in its scope, so they need the diagram library
+// started (see DeadlockHelper) and must be dropped before it is finished.
 class DeadlockExpr : public AbstractTCTLExpression {
 public:
     explicit DeadlockExpr(base::Handle<DeadlockHelper> helper) : deadlockHelper_(std::move(helper)) {}
@@ -19,6 +19,8 @@ public:
     int getKind() const override { return deadlockKind; }
 
     // The part of the state's zone where the predicate holds, reduced.
+    // In valuation scope it depends only on the valuations, so restricting
+    // by it commutes with the other terms of a conjunction.
     virtual CDD satisfyingPart(GlobalState* state) = 0;
     // Replaces every state of the list by the convex pieces of its
     // satisfying part, in the order the diagram yields them; a state
@@ -31,8 +33,10 @@ protected:
 
 class CDDDeadlockExpr : public DeadlockExpr {
 public:
-    // A helper of its own over the system, configured and started.
-    explicit CDDDeadlockExpr(System* system);
+    // A helper of its own over the system, configured and started. Zone
+    // scope lists the deadlocked parts of a state as given; properties
+    // judge in valuation scope (see registerDeadlockProperty).
+    explicit CDDDeadlockExpr(System* system, DeadlockScope scope = DeadlockScope::zone);
     // Shares helper.
     explicit CDDDeadlockExpr(base::Handle<DeadlockHelper> helper) : DeadlockExpr(std::move(helper)) {}
 
@@ -63,18 +67,19 @@ public:
 };
 
 // A conjunction with a deadlock term somewhere among its terms (nested
-// conjunctions included). The deadlock terms are judged on the zone the
-// state enters with, as time may still pass there; the other terms are
-// applied in order; the conjunction holds where both overlap.
+// conjunctions included), for the reachability query, which evaluates the
+// terms of a conjunction in order. The deadlock terms are judged on the
+// zone the state enters with, as time may still pass there; the other
+// terms are applied in order; the conjunction holds where both overlap.
 class DeadlockConjunction : public AndExpr {
 public:
     using AndExpr::AndExpr;
 
     // A DeadlockDisjunction of the negated sides.
     TCTLExpressionHandle negate() override;
-    // The other terms applied to the zone (false at the first that fails),
-    // then whether their result meets the deadlock terms' parts of the
-    // entry zone. The zone stays as the other terms left it.
+    // The other terms applied to a copy of the state (false at the first
+    // that fails), then whether their result meets the deadlock terms'
+    // parts of the zone. The state is not changed.
     bool evaluate(PublicState& state) override;
     // Every state becomes the convex pieces of the deadlock terms' parts of
     // its entry zone within what the other terms' restrict leaves of it.
@@ -98,8 +103,9 @@ public:
 // the expression itself when it holds none. Null stays null.
 TCTLExpressionHandle mendDeadlockConjunctions(const TCTLExpressionHandle& expression);
 
-// Registers the deadlock predicate with CommonBuilder; call before any
-// property is compiled. Calling it again does no harm.
+// Registers the deadlock predicate, in valuation scope, with
+// CommonBuilder; call before any property is compiled. Calling it again
+// does no harm.
 void registerDeadlockProperty();
 
 #endif

@@ -17,9 +17,42 @@ namespace {
 
 bool isEmptyZone(const dbm_bound_t* bounds) { return bounds[0] < DBM_ZERO_WEAK; }
 
+bool contains(const Region* outer, const Region* inner)
+{
+    const int relation = region::relation(inner, outer);
+    return relation == DBM_SUBSET || relation == DBM_EQUAL;
+}
+
+// The diagram of the state's zone within the horizon's zone.
+CDD zoneWithin(const GlobalState* state, const GlobalState* horizon)
+{
+    CDD zone = region::toCDD(state->getZone());
+    if (horizon == state || contains(horizon->getZone(), state->getZone()))
+        return zone;
+    CDD limit = region::toCDD(horizon->getZone());
+    return CDD(cdd_reduce(cdd_apply(zone.ref(), limit.ref(), CDD_AND)));
+}
+
+// Releases a horizon that is a copy of its state.
+class HorizonOwner {
+public:
+    HorizonOwner(GlobalState* state, GlobalState* horizon) : state_(state), horizon_(horizon) {}
+    ~HorizonOwner()
+    {
+        if (horizon_ && horizon_ != state_)
+            horizon_->release();
+    }
+    HorizonOwner(const HorizonOwner&) = delete;
+    HorizonOwner& operator=(const HorizonOwner&) = delete;
+
+private:
+    GlobalState* state_;
+    GlobalState* horizon_;
+};
+
 } // namespace
 
-DeadlockHelper::DeadlockHelper()
+DeadlockHelper::DeadlockHelper(DeadlockScope scope) : scope_(scope)
 {
     pipeline::Connectable* transitions = createNewTransitionFilter();
     chain_.add(transitions);
@@ -49,6 +82,23 @@ void DeadlockHelper::setProperty(const char* key, void* value)
 
 void DeadlockHelper::start() { chain_.start(); }
 
+bool DeadlockHelper::mayDelay(GlobalState* state) const
+{
+    return !(system_->isUrgent(state) || system_->countCommitted(state) > 0 || system_->hasEnabledUrgentSync(state));
+}
+
+GlobalState* DeadlockHelper::horizonOf(GlobalState* state) const
+{
+    if (scope_ == DeadlockScope::zone || !mayDelay(state))
+        return state;
+    GlobalState* horizon = state->clone();
+    horizon->delay();
+    if (system_->applyInvariants(horizon))
+        return horizon;
+    horizon->release();
+    return nullptr;
+}
+
 void DeadlockHelper::collectPreImages(GlobalState* state)
 {
     current_ = state;
@@ -72,8 +122,7 @@ bool DeadlockHelper::collectEnabled(Succ* pair)
         }
         if (computed && !isEmptyZone(zone->bounds())) {
             if (mayDelay_ < 0)
-                mayDelay_ = !(system_->isUrgent(current_) || system_->countCommitted(current_) > 0 ||
-                              system_->hasEnabledUrgentSync(current_));
+                mayDelay_ = mayDelay(current_);
             if (mayDelay_)
                 dbm_down(zone->bounds(), zone->dimension());
             preImages_.insert(preImages_.end(), zone->bounds(), zone->bounds() + dimension_ * dimension_);
@@ -83,9 +132,8 @@ bool DeadlockHelper::collectEnabled(Succ* pair)
     return true;
 }
 
-CDD DeadlockHelper::subtractPreImages(const GlobalState* state) const
+CDD DeadlockHelper::subtractPreImages(CDD diagram) const
 {
-    CDD diagram = region::toCDD(state->getZone());
     const size_t size = size_t(dimension_) * dimension_;
     for (size_t offset = 0; offset < preImages_.size(); offset += size) {
         CDD preImage(&preImages_[offset], dimension_);
@@ -95,15 +143,36 @@ CDD DeadlockHelper::subtractPreImages(const GlobalState* state) const
     return diagram;
 }
 
+bool DeadlockHelper::onePreImageHolds(const Region* zone) const
+{
+    const size_t size = size_t(dimension_) * dimension_;
+    for (size_t offset = 0; offset < preImages_.size(); offset += size) {
+        const int relation = dbm_relation(&preImages_[offset], zone->bounds(), dimension_);
+        if (relation == DBM_SUPERSET || relation == DBM_EQUAL)
+            return true;
+    }
+    return false;
+}
+
 CDD DeadlockHelper::deadlockedZone(GlobalState* state)
 {
     collectPreImages(state);
-    return subtractPreImages(state);
+    return subtractPreImages(region::toCDD(state->getZone()));
 }
 
-CDD DeadlockHelper::liveZone(GlobalState* state)
+CDD DeadlockHelper::deadlockedPart(GlobalState* state)
 {
-    CDD deadlocked = deadlockedZone(state);
+    GlobalState* horizon = horizonOf(state);
+    HorizonOwner owner(state, horizon);
+    if (!horizon)
+        return CDD(cdd_false);
+    collectPreImages(horizon);
+    return subtractPreImages(zoneWithin(state, horizon));
+}
+
+CDD DeadlockHelper::livePart(GlobalState* state)
+{
+    CDD deadlocked = deadlockedPart(state);
     CDD zone = region::toCDD(state->getZone());
     CDD live(cdd_apply(zone.ref(), deadlocked.ref() ^ 1, CDD_AND));
     live = cdd_reduce(live.ref());
@@ -112,15 +181,14 @@ CDD DeadlockHelper::liveZone(GlobalState* state)
 
 bool DeadlockHelper::hasDeadlock(GlobalState* state)
 {
-    collectPreImages(state);
-    if (preImages_.empty())
+    GlobalState* horizon = horizonOf(state);
+    HorizonOwner owner(state, horizon);
+    if (!horizon)
+        return false;
+    collectPreImages(horizon);
+    if (onePreImageHolds(horizon->getZone()))
+        return false;
+    if (preImages_.empty() && (horizon == state || contains(horizon->getZone(), state->getZone())))
         return true;
-    const Region* zone = state->getZone();
-    const size_t size = size_t(dimension_) * dimension_;
-    for (size_t offset = 0; offset < preImages_.size(); offset += size) {
-        const int relation = dbm_relation(&preImages_[offset], zone->bounds(), dimension_);
-        if (relation == DBM_SUPERSET || relation == DBM_EQUAL)
-            return false;
-    }
-    return subtractPreImages(state).ref() != cdd_false;
+    return subtractPreImages(zoneWithin(state, horizon)).ref() != cdd_false;
 }

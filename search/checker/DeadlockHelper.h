@@ -14,6 +14,17 @@
 #include <cstdint>
 #include <vector>
 
+// Which valuations of a state's zone count as deadlocked.
+enum class DeadlockScope {
+    // Those that can take no edge now or after a delay within the zone:
+    // exact for zones that are already delayed.
+    zone,
+    // Each valuation on its own: no edge can be taken from it now or after
+    // any delay the invariants allow (no delay when the state may not
+    // delay), whatever the rest of the zone.
+    valuation,
+};
+
 // Finds the part of a state's zone from which no edge can ever be taken,
 // neither now nor after a delay: the zone minus the pre-images of all its
 // successors (past-closed unless the state may not delay). It runs a
@@ -26,7 +37,7 @@
 // re-entrant: one analysis at a time.
 class DeadlockHelper : public base::Object {
 public:
-    DeadlockHelper();
+    explicit DeadlockHelper(DeadlockScope scope = DeadlockScope::zone);
     ~DeadlockHelper() override;
 
     DeadlockHelper(const DeadlockHelper&) = delete;
@@ -38,26 +49,39 @@ public:
     // Starts the stages; once, after the system is set.
     void start();
 
-    // The deadlocked part of the state's zone as a reduced diagram, the
-    // pre-images removed in the order the transition stage yields them.
-    // The state is not changed.
+    // The deadlocked part of the state's zone within that zone, as a
+    // reduced diagram, the pre-images removed in the order the transition
+    // stage yields them. The state is not changed.
     CDD deadlockedZone(GlobalState* state);
-    // The zone minus its deadlocked part, reduced.
-    CDD liveZone(GlobalState* state);
-    // Whether the deadlocked part is not empty; without a diagram when no
-    // successor exists (all deadlocked) or one pre-image holds the whole
-    // zone (nothing is).
+    // The deadlocked part of the state's zone in the helper's scope: for
+    // valuations, the zone within the invariants and the deadlocked part of
+    // its delay (of the zone itself when the state may not delay).
+    CDD deadlockedPart(GlobalState* state);
+    // The zone minus its deadlocked part in the helper's scope, reduced.
+    CDD livePart(GlobalState* state);
+    // Whether the deadlocked part in the helper's scope is not empty;
+    // without a diagram when no successor exists (all deadlocked) or one
+    // pre-image holds the whole zone (nothing is).
     bool hasDeadlock(GlobalState* state);
 
 private:
+    bool mayDelay(GlobalState* state) const;
+    // The state whose successors decide for the state's valuations: the
+    // state itself in zone scope or when it may not delay, else a copy
+    // delayed within the invariants (null when they leave nothing). The
+    // caller releases a copy.
+    GlobalState* horizonOf(GlobalState* state) const;
+    // Whether one pre-image of the last analysis holds the whole zone.
+    bool onePreImageHolds(const Region* zone) const;
     // Enumerates the successors of state and keeps their pre-images.
     void collectPreImages(GlobalState* state);
     // Keeps the pre-image of one successor whose target invariants hold; a
     // successor whose pre-image cannot be evaluated removes nothing.
     bool collectEnabled(Succ* pair);
-    // The zone minus the collected pre-images, reduced.
-    CDD subtractPreImages(const GlobalState* state) const;
+    // The diagram minus the collected pre-images, reduced.
+    CDD subtractPreImages(CDD diagram) const;
 
+    const DeadlockScope scope_;
     pipeline::ConnectableCollection chain_;
     base::Handle<System> system_;
     GlobalState* current_ = nullptr;

@@ -108,18 +108,21 @@ void ModelChecker::forgetSearch()
 TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job)
 {
     base::Handle<CommonBuilder> builder = getBuilder();
+    // Only the reachability query folds conjunctions with deadlock into one
+    // term; the liveness search restricts by every term on its own.
     switch (job->getType()) {
     case AG:
     case EF:
+        return mendDeadlockConjunctions(builder->compileProperty(job->getExpression()));
     case EG:
     case AF:
-        return mendDeadlockConjunctions(builder->compileProperty(job->getExpression()));
+        return builder->compileProperty(job->getExpression());
     case LEADSTO: {
         const VEKT::expression_t expression = job->getExpression();
         if (expression.empty() || expression.getSize() < 2)
             throw Bug("Invalid property type");
         TCTLExpressionHandle p = mendDeadlockConjunctions(builder->compileProperty(expression[0]));
-        TCTLExpressionHandle q = mendDeadlockConjunctions(builder->compileProperty(expression[1]));
+        TCTLExpressionHandle q = builder->compileProperty(expression[1]);
         return new OrExpr(p, q);
     }
     default:

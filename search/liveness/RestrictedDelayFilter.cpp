@@ -26,6 +26,15 @@ bool evaluates(TCTLExpression& term, GlobalState* state)
 
 bool isClockTerm(const TCTLExpressionHandle& term) { return term->getKind() == TCTLExpression::clockKind; }
 
+bool isDeadlockTerm(const TCTLExpressionHandle& term) { return term->getKind() == TCTLExpression::deadlockKind; }
+
+void releaseAll(StateList& states)
+{
+    for (GlobalState* state : states)
+        state->release();
+    states.clear();
+}
+
 } // namespace
 
 void RestrictedDelayFilter::setProperty(const char* key, void* value)
@@ -39,18 +48,10 @@ void RestrictedDelayFilter::setProperty(const char* key, void* value)
     }
 }
 
-bool RestrictedDelayFilter::holdsAll(GlobalState* state, size_t conjunction)
-{
-    for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
-        if (!evaluates(*term, state))
-            return false;
-    return true;
-}
-
 bool RestrictedDelayFilter::holdsDiscrete(GlobalState* state, size_t conjunction)
 {
     for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
-        if (!isClockTerm(term) && !evaluates(*term, state))
+        if (!isClockTerm(term) && !isDeadlockTerm(term) && !evaluates(*term, state))
             return false;
     return true;
 }
@@ -80,6 +81,37 @@ bool RestrictedDelayFilter::constrainClocks(GlobalState* state, Region* zone, si
     return true;
 }
 
+StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t conjunction)
+{
+    StateList pieces{state};
+    for (const TCTLExpressionHandle& term : conjunctions_[conjunction]) {
+        if (pieces.empty())
+            break;
+        if (!isDeadlockTerm(term))
+            continue;
+        try {
+            term->restrict(pieces);
+        } catch (const CannotEvaluateExpression& error) {
+            if (isVerbose())
+                std::cerr << "Cannot evaluate expression: " << error.what() << "\n";
+            releaseAll(pieces);
+        } catch (...) {
+            releaseAll(pieces);
+            throw;
+        }
+    }
+    return pieces;
+}
+
+StateList RestrictedDelayFilter::restrictToZoneTerms(GlobalState* state, size_t conjunction)
+{
+    if (!holdsClocks(state, conjunction)) {
+        state->release();
+        return {};
+    }
+    return splitByDeadlock(state, conjunction);
+}
+
 void RestrictedDelayFilter::emit(GlobalState* state, const Transition* const* edges)
 {
     Succ piece{state, edges};
@@ -96,27 +128,32 @@ bool RestrictedDelayFilter::put(Succ* pair)
     for (size_t i = 0; i < conjunctions_.size(); ++i) {
         if (used[i])
             continue;
-        GlobalState* c = s->clone();
-        if (!holdsClocks(c, i)) {
-            c->release();
-            continue;
-        }
-        if (!canDelay(*system_, c)) {
-            if (system_->applyInvariants(c))
-                emit(c, edges);
-            else
+        StateList pieces = restrictToZoneTerms(s->clone(), i);
+        while (!pieces.empty()) {
+            GlobalState* c = pieces.front();
+            pieces.pop_front();
+            if (!canDelay(*system_, c)) {
+                if (system_->applyInvariants(c))
+                    emit(c, edges);
+                else
+                    c->release();
+                continue;
+            }
+            c->delay();
+            if (!system_->applyInvariants(c)) {
                 c->release();
-            continue;
+                continue;
+            }
+            StateList delayed = restrictToZoneTerms(c, i);
+            while (!delayed.empty()) {
+                GlobalState* d = delayed.front();
+                delayed.pop_front();
+                used[i] = true;
+                delayAcross(edges, d, i, used);
+                used[i] = false;
+                emit(d, edges);
+            }
         }
-        c->delay();
-        if (!system_->applyInvariants(c) || !holdsClocks(c, i)) {
-            c->release();
-            continue;
-        }
-        used[i] = true;
-        delayAcross(edges, c, i, used);
-        used[i] = false;
-        emit(c, edges);
     }
     s->release();
     return true;
@@ -128,35 +165,45 @@ void RestrictedDelayFilter::delayAcross(const Transition* const* edges, GlobalSt
     for (size_t j = 0; j < conjunctions_.size(); ++j) {
         if (used[j])
             continue;
-        GlobalState* entered = enterConjunction(state, current, j);
-        if (!entered)
-            continue;
-        used[j] = true;
-        delayAcross(edges, entered, j, used);
-        used[j] = false;
-        emit(entered, edges);
+        StateList entered = enterConjunction(state, current, j);
+        while (!entered.empty()) {
+            GlobalState* piece = entered.front();
+            entered.pop_front();
+            used[j] = true;
+            delayAcross(edges, piece, j, used);
+            used[j] = false;
+            emit(piece, edges);
+        }
     }
 }
 
-GlobalState* RestrictedDelayFilter::enterConjunction(GlobalState* state, size_t current, size_t j)
+StateList RestrictedDelayFilter::enterConjunction(GlobalState* state, size_t current, size_t j)
 {
     std::unique_ptr<Region, void (*)(Region*)> relaxed(region::cloneRelaxedUp(state->getZone()), region::destroy);
     if (!constrainClocks(state, relaxed.get(), j))
-        return nullptr;
-    GlobalState* entered = state->cloneDiscrete();
-    region::copyTo(relaxed.get(), entered->getZone());
-    if (!holdsClocks(entered, current)) {
-        region::copyTo(relaxed.get(), entered->getZone());
-        if (!holdsClocks(entered, j)) {
-            entered->release();
-            return nullptr;
+        return {};
+    GlobalState* entry = state->cloneDiscrete();
+    region::copyTo(relaxed.get(), entry->getZone());
+    if (!holdsClocks(entry, current)) {
+        region::copyTo(relaxed.get(), entry->getZone());
+        if (!holdsClocks(entry, j)) {
+            entry->release();
+            return {};
         }
     }
-    entered->delay();
-    if (system_->applyInvariants(entered) && holdsClocks(entered, j))
-        return entered;
-    entered->release();
-    return nullptr;
+    StateList entered;
+    StateList pieces = splitByDeadlock(entry, j);
+    while (!pieces.empty()) {
+        GlobalState* piece = pieces.front();
+        pieces.pop_front();
+        piece->delay();
+        if (!system_->applyInvariants(piece)) {
+            piece->release();
+            continue;
+        }
+        entered.splice(entered.end(), restrictToZoneTerms(piece, j));
+    }
+    return entered;
 }
 
 pipeline::Connectable* createRestrictedDelayFilter() { return new RestrictedDelayFilter; }

@@ -12,9 +12,12 @@
 // Restricts every successor to the region where the property holds and
 // lets time pass inside it. The property is kept in disjunctive normal
 // form; every conjunction whose discrete terms hold yields the successor
-// restricted to its clock terms, delayed when the state can delay, and
-// further the pieces reached by crossing into other conjunctions while time
-// passes (deepest first, no conjunction twice on one crossing path).
+// restricted to its clock and deadlock terms, delayed when the state can
+// delay and restricted again, and further the pieces reached by crossing
+// into other conjunctions while time passes (deepest first, no conjunction
+// twice on one crossing path). Clock terms cut a zone; deadlock terms,
+// judged per valuation, split it into the convex pieces of their part, so
+// one conjunction may yield several pieces.
 //
 // Settings: option::EXPRESSION (a TCTLExpression*, replaces the normal
 // form) and option::SYSTEM (kept counted). A term that cannot be evaluated
@@ -26,19 +29,26 @@ public:
     // Takes the pair's state, releases it once its pieces are out. True.
     bool put(Succ* pair) override;
 
-    // Term tests on a state; clock terms constrain its zone.
-    bool holdsAll(GlobalState* state, size_t conjunction);
+    // Term tests on a state; clock terms constrain its zone. Deadlock
+    // terms are neither discrete nor clock terms.
     bool holdsDiscrete(GlobalState* state, size_t conjunction);
     bool holdsClocks(GlobalState* state, size_t conjunction);
     // Constrains `zone` (not the state's) by the conjunction's clock terms
     // evaluated on the state; true when it stays non-empty.
     bool constrainClocks(GlobalState* state, Region* zone, size_t conjunction);
 
+    // Takes the state: the pieces of it within the conjunction's deadlock
+    // terms (the state itself when it has none), none when nothing is left.
+    StateList splitByDeadlock(GlobalState* state, size_t conjunction);
+    // Takes the state: its pieces within the conjunction's clock terms,
+    // then its deadlock terms.
+    StateList restrictToZoneTerms(GlobalState* state, size_t conjunction);
+
 private:
     void delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
                      std::vector<bool>& used);
-    // The piece of conjunction j reached from the state by delay, or null.
-    GlobalState* enterConjunction(GlobalState* state, size_t current, size_t j);
+    // The pieces of conjunction j reached from the state by delay.
+    StateList enterConjunction(GlobalState* state, size_t current, size_t j);
     void emit(GlobalState* state, const Transition* const* edges);
 
     base::Handle<System> system_;

@@ -99,6 +99,129 @@ TEST(DeadlockExprTest, TheDeadlockedPartOfAState)
     }
 }
 
+struct ScopeCase {
+    const char* name;
+    std::string body;
+    Zone zone;
+    // The deadlocked part in zone scope and in valuation scope.
+    std::vector<Zone> withinZone;
+    std::vector<Zone> perValuation;
+};
+
+// The diagram of a union of zones.
+CDD unionOfZones(CheckerModel& m, const std::vector<Zone>& zones)
+{
+    CDD all(cdd_false);
+    for (const Zone& zone : zones) {
+        CDD piece = m.diagram(zone);
+        all = cdd_apply(all.ref() ^ 1, piece.ref() ^ 1, CDD_AND) ^ 1;
+    }
+    return all;
+}
+
+TEST(DeadlockExprTest, InValuationScopeEveryValuationIsJudgedByItsOwnFuture)
+{
+    const Zone upToOne{{x, 0, 1, false}, {x, y, 0, false}, {y, x, 0, false}};
+    const Zone upToEight{{x, 0, 8, false}, {x, y, 0, false}, {y, x, 0, false}};
+    const Zone upToFiveDiagonal{{x, 0, 5, false}, {x, y, 0, false}, {y, x, 0, false}};
+    const std::vector<ScopeCase> cases{
+        {"the guard lies beyond the zone but within the invariant",
+         "state A { x <= 10 }; init A;\ntrans A -> A { guard x >= 7; };\n", upToOne, {upToOne}, {}},
+        {"the guard lies beyond the invariant", "state A { x <= 5 }; init A;\ntrans A -> A { guard x >= 7; };\n",
+         upToOne, {upToOne}, {upToOne}},
+        {"a window beyond the zone", "state A; init A;\ntrans A -> A { guard x >= 3 && x <= 4; };\n", upToEight,
+         {{{0, x, -4, true}, {x, 0, 8, false}, {x, y, 0, false}, {y, x, 0, false}}},
+         {{{0, x, -4, true}, {x, 0, 8, false}, {x, y, 0, false}, {y, x, 0, false}}}},
+        {"a window beyond a zone that cannot reach it",
+         "state A; init A;\ntrans A -> A { guard x >= 3 && x <= 4; };\n", upToOne, {upToOne}, {}},
+        {"urgent: no delay in either scope", "state A; urgent A; init A;\ntrans A -> A { guard x >= 3; };\n",
+         upToOne, {upToOne}, {upToOne}},
+        {"committed: no delay in either scope", "state A; commit A; init A;\ntrans A -> A { guard x >= 3; };\n",
+         upToOne, {upToOne}, {upToOne}},
+        // Valuations beyond the invariant are no states: none of them is
+        // deadlocked.
+        {"a zone reaching beyond the invariant", "state A { x <= 5 }; init A;\n", upToEight, {upToEight},
+         {upToFiveDiagonal}},
+    };
+    for (const ScopeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckerModel m(network(c.body));
+        ASSERT_TRUE(m.model.system);
+        GlobalState* s = m.state(c.zone);
+        const CDD withinZone = unionOfZones(m, c.withinZone);
+        const CDD perValuation = unionOfZones(m, c.perValuation);
+        for (DeadlockScope scope : {DeadlockScope::zone, DeadlockScope::valuation}) {
+            const bool valuation = scope == DeadlockScope::valuation;
+            SCOPED_TRACE(valuation ? "valuation scope" : "zone scope");
+            const CDD& expected = valuation ? perValuation : withinZone;
+            const base::Handle<CDDDeadlockExpr> deadlock = new CDDDeadlockExpr(m.model.system.get(), scope);
+            const TCTLExpressionHandle notDeadlock = deadlock->negate();
+            DeadlockHelper& helper = *deadlock->getDeadlockHelper();
+            EXPECT_TRUE(CheckerModel::same(helper.deadlockedZone(s), withinZone)) << "deadlockedZone keeps to the zone";
+            EXPECT_TRUE(CheckerModel::same(helper.deadlockedPart(s), expected));
+            const CDD live(cdd_apply(region::toCDD(s->getZone()).ref(), expected.ref() ^ 1, CDD_AND));
+            EXPECT_TRUE(CheckerModel::same(helper.livePart(s), live));
+
+            const bool some = cdd_reduce(expected.ref()) != cdd_false;
+            const Region* before = region::clone(s->getZone());
+            EXPECT_EQ(helper.hasDeadlock(s), some);
+            EXPECT_EQ(deadlock->evaluate(*s), some);
+            EXPECT_EQ(notDeadlock->evaluate(*s), !some);
+            EXPECT_TRUE(region::equals(before, s->getZone())) << "the zone is kept";
+            region::destroy(const_cast<Region*>(before));
+
+            StateList dead{s->clone()};
+            StateList alive{s->clone()};
+            deadlock->restrict(dead);
+            notDeadlock->restrict(alive);
+            EXPECT_TRUE(CheckerModel::same(CheckerModel::unionOf(dead), expected));
+            EXPECT_TRUE(CheckerModel::same(CheckerModel::unionOf(alive), live));
+            CheckerModel::releaseAll(dead);
+            CheckerModel::releaseAll(alive);
+        }
+    }
+}
+
+// Judged per valuation, the deadlocked part of a cut zone is the cut of the
+// zone's deadlocked part, so restricting by deadlock and by clock bounds
+// may come in any order.
+TEST(DeadlockExprTest, InValuationScopeCuttingCommutesWithTheDeadlockedPart)
+{
+    CheckerModel m(network("state A { x <= 9 }, B, C; urgent C; init A;\n"
+                           "trans A -> A { guard x >= 3 && y <= 4; assign y := 0; },\n"
+                           "      A -> B { guard y >= 6 && x <= 7; },\n"
+                           "      B -> A { guard x - y >= 2 && x <= 7; },\n"
+                           "      C -> A { guard y >= 2; };\n"));
+    ASSERT_TRUE(m.model.system);
+    const base::Handle<CDDDeadlockExpr> deadlock =
+        new CDDDeadlockExpr(m.model.system.get(), DeadlockScope::valuation);
+    DeadlockHelper& helper = *deadlock->getDeadlockHelper();
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> bound(0, 12);
+    std::uniform_int_distribution<int> location(0, 2);
+    int answers[2] = {0, 0};
+    for (int round = 0; round < 400; ++round) {
+        const int lx = bound(random), ly = bound(random);
+        Zone zone{{0, x, -lx, false}, {0, y, -ly, false}, {x, 0, lx + bound(random), false}};
+        if (round % 2 == 0)
+            zone.push_back({y, 0, ly + bound(random), false});
+        Zone cut = zone;
+        cut.push_back({round % 3 == 0 ? y : x, 0, bound(random), round % 4 == 0});
+        const std::vector<int> at{location(random)};
+        GlobalState* whole = m.stateOrNull(zone, at);
+        GlobalState* part = whole ? m.stateOrNull(cut, at) : nullptr;
+        if (!part)
+            continue;
+        const CDD expected(cdd_apply(helper.deadlockedPart(whole).ref(), region::toCDD(part->getZone()).ref(), CDD_AND));
+        EXPECT_TRUE(CheckerModel::same(helper.deadlockedPart(part), expected)) << "round " << round;
+        const bool some = cdd_reduce(expected.ref()) != cdd_false;
+        EXPECT_EQ(helper.hasDeadlock(part), some) << "round " << round;
+        ++answers[some];
+    }
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
+}
+
 TEST(DeadlockExprTest, RestrictReplacesEachStateByItsPiecesInPlace)
 {
     CheckerModel m(network("state A, B; init A;\ntrans A -> A { guard y >= 5 && x <= 4; };\n"));
@@ -188,6 +311,7 @@ TEST(DeadlockExprTest, AConjunctionJudgesDeadlockOnTheZoneBeforeItsOtherTerms)
         GlobalState* s = m.state(toTen);
         GlobalState* evaluated = s->clone();
         EXPECT_EQ(property->evaluate(*evaluated), c.holds);
+        EXPECT_TRUE(region::equals(evaluated->getZone(), s->getZone())) << "evaluation keeps the zone";
         evaluated->release();
 
         StateList list{s->clone()};

@@ -2,6 +2,7 @@
 
 #include "LivenessFixture.h"
 #include "model/state/Region.h"
+#include "search/checker/PropertyBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,41 @@ public:
     }
     std::vector<std::string> zones;
 };
+
+// The pieces of the property from the initial state (or the named
+// location), their zones in output order; the pool is checked to get every
+// clone back.
+std::vector<std::string> piecesFrom(const char* model, const char* property, const char* location)
+{
+    LivenessSearch search(model);
+    EXPECT_TRUE(search.model.system);
+    if (!search.model.system)
+        return {};
+    base::Handle<PropertyBuilder> properties = new PropertyBuilder(search.model.builder);
+    properties->parse(("E[] " + std::string(property)).c_str());
+    EXPECT_EQ(properties->getProperties().size(), 1u) << property;
+    if (properties->getProperties().empty())
+        return {};
+    // Compiled as the checker compiles liveness properties.
+    TCTLExpressionHandle compiled =
+        search.model.builder->compileProperty(properties->getProperties().front().expression);
+    RestrictedDelayFilter filter;
+    ZoneRecorder recorder;
+    filter.connect(&recorder);
+    filter.setProperty(option::SYSTEM, search.model.system.get());
+    filter.setProperty(option::EXPRESSION, compiled.get());
+    const std::set<GlobalState*> pool = search.drainPool();
+    GlobalState* state = search.model.system->getInitialState();
+    Process& process = search.model.process(0);
+    for (int l = 0; l < process.getLocationCount(); ++l)
+        if (process.getLocation(l)->getName() == location)
+            state->setLocation(0, process.getLocation(l));
+    const Transition* const none[] = {nullptr};
+    Succ pair{state, none};
+    EXPECT_TRUE(filter.put(&pair));
+    EXPECT_EQ(search.drainPool(), pool) << property;
+    return recorder.zones;
+}
 
 TEST(RestrictedDelayFilter, PiecesOfTheProperty)
 {
@@ -47,28 +83,46 @@ TEST(RestrictedDelayFilter, PiecesOfTheProperty)
         {"x <= 2", "U", {"x<=0"}},
         {"x <= 5", "I", {"x<=3"}},
     };
-    for (const Case& test : cases) {
-        LivenessSearch search(model);
-        ASSERT_TRUE(search.model.system);
-        TCTLExpressionHandle property = search.model.builder->compileProperty(search.model.parse(test.property));
-        RestrictedDelayFilter filter;
-        ZoneRecorder recorder;
-        filter.connect(&recorder);
-        filter.setProperty(option::SYSTEM, search.model.system.get());
-        filter.setProperty(option::EXPRESSION, property.get());
-        const std::set<GlobalState*> pool = search.drainPool();
-        GlobalState* state = search.model.system->getInitialState();
-        Process& process = search.model.process(0);
-        for (int l = 0; l < process.getLocationCount(); ++l)
-            if (process.getLocation(l)->getName() == test.location)
-                state->setLocation(0, process.getLocation(l));
-        const Transition* const none[] = {nullptr};
-        Succ pair{state, none};
-        EXPECT_TRUE(filter.put(&pair));
-        EXPECT_EQ(recorder.zones, test.zones) << test.property << " in " << test.location;
-        // Every clone and the state itself went back to the pool.
-        EXPECT_EQ(search.drainPool(), pool) << test.property;
-    }
+    for (const Case& test : cases)
+        EXPECT_EQ(piecesFrom(model, test.property, test.location), test.zones) << test.property << " in " << test.location;
+}
+
+// Deadlock terms restrict each valuation before and after the delay, like
+// clock terms; A may leave only while x <= 3 and is deadlocked after, and U
+// is urgent.
+TEST(RestrictedDelayFilter, DeadlockTermsRestrictLikeClockTerms)
+{
+    const char model[] = "clock x; int[0, 3] i;\n"
+                         "process P() { state A, B, U, W { x <= 10 }; urgent U; init A;\n"
+                         "  trans A -> B { guard x <= 3; }, U -> B { guard x >= 1; }, W -> B { guard x >= 7; }; }\n"
+                         "system P;\n";
+    struct Case {
+        const char* property;
+        const char* location;
+        std::vector<std::string> zones;
+    };
+    const Case cases[] = {
+        // The delay stops where A deadlocks; nothing of x = 0 is.
+        {"not deadlock", "A", {"x<=3"}},
+        {"deadlock", "A", {}},
+        {"i == 0 && x <= 5 && not deadlock", "A", {"x<=3"}},
+        // Delay within x <= 5 crosses into the deadlocked part.
+        {"x <= 5 || deadlock", "A", {"x>3", "x<=5"}},
+        {"deadlock || x <= 5", "A", {"x>3", "x<=5"}},
+        // W only waits for its guard: x = 0 is not deadlocked there, and
+        // cutting the delay at x <= 5 does not make it so.
+        {"not deadlock", "W", {"x<=10"}},
+        {"deadlock", "W", {}},
+        {"x <= 5 && not deadlock", "W", {"x<=5"}},
+        {"x <= 5 && deadlock", "W", {}},
+        // U cannot delay: x = 0 is deadlocked.
+        {"deadlock", "U", {"x<=0"}},
+        {"not deadlock", "U", {}},
+        // B has no edge.
+        {"not deadlock", "B", {}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(piecesFrom(model, test.property, test.location), test.zones) << test.property << " in " << test.location;
 }
 
 } // namespace
