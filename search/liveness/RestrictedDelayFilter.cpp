@@ -89,7 +89,18 @@ void RestrictedDelayFilter::emit(GlobalState* state, const Transition* const* ed
 bool RestrictedDelayFilter::put(Succ* pair)
 {
     GlobalState* s = pair->first;
-    const Transition* const* edges = pair->second;
+    try {
+        putPieces(s, pair->second);
+    } catch (...) {
+        s->release();
+        throw;
+    }
+    s->release();
+    return true;
+}
+
+void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* edges)
+{
     std::vector<bool> used(conjunctions_.size(), false);
     for (size_t i = 0; i < conjunctions_.size(); ++i)
         used[i] = !holdsDiscrete(s, i);
@@ -97,29 +108,34 @@ bool RestrictedDelayFilter::put(Succ* pair)
         if (used[i])
             continue;
         GlobalState* c = s->clone();
-        if (!holdsClocks(c, i)) {
-            c->release();
-            continue;
-        }
-        if (!canDelay(*system_, c)) {
-            if (system_->applyInvariants(c))
-                emit(c, edges);
-            else
+        try {
+            bool delayed = false;
+            if (!restrictPiece(c, i, delayed)) {
                 c->release();
-            continue;
-        }
-        c->delay();
-        if (!system_->applyInvariants(c) || !holdsClocks(c, i)) {
+                continue;
+            }
+            if (delayed) {
+                used[i] = true;
+                delayAcross(edges, c, i, used);
+                used[i] = false;
+            }
+        } catch (...) {
             c->release();
-            continue;
+            throw;
         }
-        used[i] = true;
-        delayAcross(edges, c, i, used);
-        used[i] = false;
         emit(c, edges);
     }
-    s->release();
-    return true;
+}
+
+bool RestrictedDelayFilter::restrictPiece(GlobalState* piece, size_t conjunction, bool& delayed)
+{
+    if (!holdsClocks(piece, conjunction))
+        return false;
+    if (!canDelay(*system_, piece))
+        return system_->applyInvariants(piece);
+    piece->delay();
+    delayed = true;
+    return system_->applyInvariants(piece) && holdsClocks(piece, conjunction);
 }
 
 void RestrictedDelayFilter::delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
@@ -132,7 +148,12 @@ void RestrictedDelayFilter::delayAcross(const Transition* const* edges, GlobalSt
         if (!entered)
             continue;
         used[j] = true;
-        delayAcross(edges, entered, j, used);
+        try {
+            delayAcross(edges, entered, j, used);
+        } catch (...) {
+            entered->release();
+            throw;
+        }
         used[j] = false;
         emit(entered, edges);
     }
@@ -144,17 +165,22 @@ GlobalState* RestrictedDelayFilter::enterConjunction(GlobalState* state, size_t 
     if (!constrainClocks(state, relaxed.get(), j))
         return nullptr;
     GlobalState* entered = state->cloneDiscrete();
-    region::copyTo(relaxed.get(), entered->getZone());
-    if (!holdsClocks(entered, current)) {
+    try {
         region::copyTo(relaxed.get(), entered->getZone());
-        if (!holdsClocks(entered, j)) {
-            entered->release();
-            return nullptr;
+        if (!holdsClocks(entered, current)) {
+            region::copyTo(relaxed.get(), entered->getZone());
+            if (!holdsClocks(entered, j)) {
+                entered->release();
+                return nullptr;
+            }
         }
+        entered->delay();
+        if (system_->applyInvariants(entered) && holdsClocks(entered, j))
+            return entered;
+    } catch (...) {
+        entered->release();
+        throw;
     }
-    entered->delay();
-    if (system_->applyInvariants(entered) && holdsClocks(entered, j))
-        return entered;
     entered->release();
     return nullptr;
 }

@@ -23,7 +23,8 @@
 class RestrictedDelayFilter : public pipeline::AbstractFilter<Succ, Succ> {
 public:
     void setProperty(const char* key, void* value) override;
-    // Takes the pair's state, releases it once its pieces are out. True.
+    // Takes the pair's state, releases it once its pieces are out, also
+    // when an exception passes. True.
     bool put(Succ* pair) override;
 
     // Term tests on a state; clock terms constrain its zone.
@@ -35,6 +36,11 @@ public:
     bool constrainClocks(GlobalState* state, Region* zone, size_t conjunction);
 
 private:
+    void putPieces(GlobalState* state, const Transition* const* edges);
+    // Cuts a clone of the successor by the conjunction's clock terms and,
+    // when time may pass, delays it (`delayed` becomes true) and cuts it
+    // again; false when nothing is left. The piece stays the caller's.
+    bool restrictPiece(GlobalState* piece, size_t conjunction, bool& delayed);
     void delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
                      std::vector<bool>& used);
     // The piece of conjunction j reached from the state by delay, or null.
