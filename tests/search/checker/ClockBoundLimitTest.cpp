@@ -7,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "model/system/Process.h"
 #include "model/system/Transition.h"
+#include "search/checker/DeadlockExpr.h"
 #include "search/reachability/CollectSuccessorSink.h"
 #include "search/trace/Trace.h"
 
@@ -57,6 +58,17 @@ const Setting settings[] = {
     {"convex hulls, no reduction", with(3, 0, 0, 0)},
     {"shortest trace", with(1, 0, 1, 2)},
     {"reuse", with(1, 0, 1, 0, true)},
+    {"sweep line with progress", [] {
+         Options options = with(1, 0, 1, 0);
+         options.sweepLine = true;
+         options.progress = true;
+         return options;
+     }()},
+    {"difference extrapolation", [] {
+         Options options = with(0, 1, 0, 1);
+         options.extrapolation = 1;
+         return options;
+     }()},
 };
 
 struct Case {
@@ -184,6 +196,22 @@ TEST(ClockBoundLimitTest, EnabledTransitionsStopAtAGuardBeyondTheRange)
     ASSERT_EQ(enabled.size(), 1u);
     enabled.front().first->release();
     state->release();
+    EXPECT_EQ(statesInUse(checker), before);
+}
+
+// The deadlocked part of A leaves along A -> B into B's invariant, which
+// the edge's update puts beyond the range.
+TEST(ClockBoundLimitTest, DeadlockedPartsStopAtAnInvariantBeyondTheRange)
+{
+    ParsedModel parsed(invariant);
+    const Options options = with(1, 0, 1, 0);
+    ModelChecker checker(&parsed.parsed, &options);
+    const size_t before = statesInUse(checker);
+    TCTLExpressionHandle deadlock = new CDDDeadlockExpr(checker.getSystem().get());
+    StateList pieces{stateAt(checker, 0, 7)};
+    EXPECT_THROW(deadlock->restrict(pieces), ClockBoundOutOfRange);
+    for (GlobalState* piece : pieces)
+        piece->release();
     EXPECT_EQ(statesInUse(checker), before);
 }
 
