@@ -11,8 +11,9 @@
 // answered as an unknown command, a line longer than 18 characters as the
 // unknown command of its first 18. ProtocolError, InputError,
 // ClockBoundOutOfRange and exhausted memory are answered with "error", the
-// message and "." and the loop goes on; any other exception gets the answer "error", "CAUGHT EXCEPTION: "
-// and its message, ".". `out` is flushed after every answer.
+// message and "." and the loop goes on; any other exception gets the answer
+// "error", "CAUGHT EXCEPTION: " and its message, ".". `out` is flushed after
+// every answer.
 // Returns 0 after quit or at end of input, 1 after a fatal error answer.
 int serve(std::istream& in, std::ostream& out, CommandLookup lookup = findCommand);
 
