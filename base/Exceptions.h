@@ -14,4 +14,10 @@ BASE_DECLARE_FORMATTED_ERROR(RuntimeError);
 // as false.
 BASE_DECLARE_FORMATTED_ERROR(CannotEvaluateExpression);
 
+// A clock bound computed on a state that a zone cannot hold: a limit of the
+// representation, not a failure of the model. Evaluators do not take it for
+// false; the stages it passes return their states to their pools, and the
+// command that met it fails with its message while the server goes on.
+BASE_DECLARE_FORMATTED_ERROR(ClockBoundOutOfRange);
+
 #endif

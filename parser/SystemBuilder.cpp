@@ -267,6 +267,8 @@ void SystemBuilder::addVariableDecl(const char* name, int dimensions, int hasIni
         if (type.hasPrefix(type_t::CONSTANT) && !hasInitialiser)
             reportError("Constants must have an initialiser");
     } else if (base == type_t::channelType()) {
+        if (currentFunction != nullptr)
+            reportError("Channel declarations are not allowed inside functions");
         if (hasInitialiser)
             reportError("Channels cannot have initialisers");
     } else {

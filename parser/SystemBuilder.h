@@ -78,6 +78,9 @@ public:
     void openIf() override;
     void elseBranch() override;
     void closeIf(int hasElse) override;
+    // Record "Break statements are not supported" and "Continue statements
+    // are not supported" (compilation has no code for them) and append the
+    // statement all the same.
     void addBreak() override;
     void addContinue() override;
     void openSwitch() override;

@@ -147,11 +147,14 @@ void SystemBuilder::closeIf(int hasElse)
 
 void SystemBuilder::addBreak()
 {
+    // Compilation has no code for break and continue.
+    reportError("Break statements are not supported");
     appendStatement(new BreakStatement());
 }
 
 void SystemBuilder::addContinue()
 {
+    reportError("Continue statements are not supported");
     appendStatement(new ContinueStatement());
 }
 

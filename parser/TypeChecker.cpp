@@ -113,6 +113,7 @@ void addBoundTerms(Interpreter& interpreter, const expression_t& term, int64_t s
 }
 
 const char* const cannotEvaluate = "Constant expression cannot be evaluated";
+const char* const constantOutOfRange = "Constant out of range (its magnitude must be below 1073741824)";
 
 } // namespace
 
@@ -409,7 +410,32 @@ void TypeChecker::checkVariableInitialiser(variable_t& variable)
         } catch (const InitialiserException& fault) {
             addError(fault.getExpression(), fault.what());
         }
+        // Parts that depend on a template parameter are checked with each
+        // instance's arguments.
+        std::vector<expression_t> outOfRange;
+        collectConstantsOutOfRange(constants_, type, variable.initialiser, outOfRange);
+        for (const expression_t& part : outOfRange)
+            addError(part, constantOutOfRange);
     }
+}
+
+void TypeChecker::collectConstantsOutOfRange(Interpreter& interpreter, const type_t& type,
+                                             const expression_t& initialiser, std::vector<expression_t>& out)
+{
+    if (type.empty() || initialiser.empty())
+        return;
+    const type_t base = type.getBase();
+    if (base == type_t::arrayType()) {
+        if (initialiser.getKind() == kind::LIST)
+            for (int32_t i = 0; i < initialiser.getSize(); ++i)
+                collectConstantsOutOfRange(interpreter, type.getSub(), initialiser[i], out);
+        return;
+    }
+    if (base != type_t::intType() || !type.hasPrefix(type_t::CONSTANT))
+        return;
+    const std::optional<int32_t> value = tryEvaluate(interpreter, initialiser);
+    if (value && (*value > maxConstant || *value < -maxConstant))
+        out.push_back(initialiser);
 }
 
 void TypeChecker::checkComputable(const expression_t& initialiser)
@@ -1025,6 +1051,16 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
         if (!bound.empty() && !bound.readsAnyOf(persistent_.get()))
             blame(bound, "A type of the template cannot be evaluated with this argument");
     }
+    // The template's constants, where they depend on the arguments.
+    for (const variable_t& variable : templ.variables) {
+        if (!dependsOnTemplateParameter(variable.initialiser))
+            continue;
+        std::vector<expression_t> outOfRange;
+        collectConstantsOutOfRange(interpreter, variable.symbol.getType(), variable.initialiser, outOfRange);
+        for (const expression_t& part : outOfRange)
+            blame(part, "A constant of the template is out of range with this argument "
+                        "(its magnitude must be below 1073741824)");
+    }
 
     std::vector<expression_t> terms;
     for (const location_t& location : templ.locations)
@@ -1086,6 +1122,12 @@ void TypeChecker::visitInstance(instance_t& instance)
             addError(argument, "Incompatible argument");
         } else if (reference || !constant || isComputable(interpreter, argument)) {
             checkParameterCompatible(interpreter, type, argument);
+            // A constant value parameter is compiled as a constant.
+            std::vector<expression_t> outOfRange;
+            if (!reference)
+                collectConstantsOutOfRange(interpreter, type, argument, outOfRange);
+            if (!outOfRange.empty())
+                addError(argument, constantOutOfRange);
         }
     }
     checkInstanceTypes(interpreter, instance);
@@ -1203,30 +1245,6 @@ void TypeChecker::visitFunction(function_t& function)
     locals_.clear();
 }
 
-bool TypeChecker::isLocalType(const type_t& type, std::map<symbol_t, frame_t>& records)
-{
-    if (type.empty() || type.hasPrefix(type_t::REFERENCE))
-        return true;
-    const type_t element = stripArrays(type);
-    if (element.empty())
-        return true;
-    const type_t base = element.getBase();
-    if (base == type_t::recordType()) {
-        const frame_t fields = element.getFields();
-        if (fields.empty() || fields.getSize() == 0)
-            return true;
-        // A record type met before was fit, or the search has ended.
-        const auto [visited, isNew] = records.emplace(fields[0], fields);
-        if (!isNew && visited->second == fields)
-            return true;
-        for (int32_t i = 0; i < fields.getSize(); ++i)
-            if (!isLocalType(fields[i].getType(), records))
-                return false;
-        return true;
-    }
-    return base != type_t::channelType() && base != type_t::clockType();
-}
-
 void TypeChecker::checkStatementExpression(const expression_t& expression)
 {
     if (!expression.empty() && !isInteger(expression) && !isClock(expression)
@@ -1290,11 +1308,6 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
     for (int32_t i = 0; i < block->frame.getSize(); ++i) {
         const symbol_t symbol = block->frame[i];
         checkType(symbol.getType(), false);
-        // Compilation keeps the locals of functions as integer cells: a
-        // channel held by value has no place there.
-        std::map<symbol_t, frame_t> records;
-        if (!isLocalType(symbol.getType(), records))
-            addError(expression_t(), "Channel declarations are not allowed inside functions");
         const auto local = locals_.find(symbol);
         if (local == locals_.end())
             continue;
@@ -1362,16 +1375,15 @@ int TypeChecker::visitIfStatement(IfStatement* statement)
     return 0;
 }
 
+// Break and continue are refused by the builder.
+
 int TypeChecker::visitBreakStatement(BreakStatement*)
 {
-    // Compilation has no code for break and continue.
-    addError(expression_t(), "Break statements are not supported");
     return 0;
 }
 
 int TypeChecker::visitContinueStatement(ContinueStatement*)
 {
-    addError(expression_t(), "Continue statements are not supported");
     return 0;
 }
 

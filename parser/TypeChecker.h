@@ -47,7 +47,9 @@ bool isConstraint(const expression_t& expression);
 // arguments for constant parameters without a value, initialisers that can
 // never be evaluated, variables too large to be represented, clock
 // constraints whose bound has no computable range or is a constant a zone
-// cannot hold (magnitude of at least maxClockBound), more clocks than a
+// cannot hold (magnitude of at least maxClockBound), integer constants and
+// arguments of constant parameters of magnitude above maxConstant, also
+// where an instance's arguments make them so, more clocks than a
 // zone holds (maxZoneDimension, the reference clock "t(0)" included), and
 // statements compilation does not support.
 class TypeChecker : public ContextVisitor, public StatementVisitor {
@@ -55,6 +57,9 @@ public:
     // Constant clock bounds must lie strictly between -maxClockBound and
     // maxClockBound.
     static constexpr int64_t maxClockBound = 1073741823;
+    // The integer constants of a compiled model hold values of magnitude
+    // at most maxConstant.
+    static constexpr int64_t maxConstant = 1073741823;
     // The largest zone dimension: clocks with the reference clock.
     static constexpr int64_t maxZoneDimension = 255;
 
@@ -132,6 +137,13 @@ private:
     void checkVariableDeclaration(variable_t& variable);
     void checkVariableInitialiser(variable_t& variable);
     void checkComputable(const expression_t& initialiser);
+    // Appends to `out` the initialiser, or each element of a list
+    // initialiser, of an integer constant of the type (an int with the
+    // constant bit, or arrays of them) whose value evaluated with
+    // `interpreter` has a magnitude above maxConstant. Parts that do not
+    // evaluate are not appended.
+    static void collectConstantsOutOfRange(Interpreter& interpreter, const type_t& type,
+                                           const expression_t& initialiser, std::vector<expression_t>& out);
     void checkBound(const expression_t& bound, bool constant);
     // The cells of a value of the type, at most Interpreter::maxCells + 1;
     // `size` becomes the first array size met, when it was empty.
@@ -140,9 +152,6 @@ private:
     // checkType within one declared type.
     void checkTypeParts(const type_t& type, bool inRecord);
     void checkStatements(BlockStatement* block);
-    // Whether a function can hold a parameter or local of the type.
-    // `records` holds the record types already found fit, by first field.
-    static bool isLocalType(const type_t& type, std::map<symbol_t, frame_t>& records);
     // A range bound or array size in the type that does not evaluate, or
     // the empty expression.
     // `records` holds the record types already searched, by first field.

@@ -1,5 +1,6 @@
 #include "server/CommandLoop.h"
 
+#include "base/Exceptions.h"
 #include "server/FrontEnd.h"
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"
@@ -51,6 +52,8 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
         } catch (const ProtocolError& error) {
             writeError(out, error.what());
         } catch (const InputError& error) {
+            writeError(out, error.what());
+        } catch (const ClockBoundOutOfRange& error) {
             writeError(out, error.what());
         } catch (const std::bad_alloc&) {
             out << "error\nOut of memory. See \n"

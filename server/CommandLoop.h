@@ -9,10 +9,11 @@
 // Writes the greeting "ok", "." and answers one command line after another
 // from `in`: empty lines are skipped, a word that `lookup` does not know is
 // answered as an unknown command, a line longer than 18 characters as the
-// unknown command of its first 18. ProtocolError, InputError and exhausted
-// memory are answered with "error", the message and "." and the loop goes
-// on; any other exception gets the answer "error", "CAUGHT EXCEPTION: "
-// and its message, ".". `out` is flushed after every answer.
+// unknown command of its first 18. ProtocolError, InputError,
+// ClockBoundOutOfRange and exhausted memory are answered with "error", the
+// message and "." and the loop goes on; any other exception gets the answer
+// "error", "CAUGHT EXCEPTION: " and its message, ".". `out` is flushed after
+// every answer.
 // Returns 0 after quit or at end of input, 1 after a fatal error answer.
 int serve(std::istream& in, std::ostream& out, CommandLookup lookup = findCommand);
 

@@ -64,15 +64,18 @@ void modelCheck(std::istream& request, std::ostream& answer)
         throw ProtocolError("Can only handle one property at a time");
     base::Handle<Job> job = new Job(checker.getSystem(), builder->getProperties().front());
     checker.modelCheck(job.get());
-    answer << "ok\n" << verdict(job->getStatus()) << '\n';
+    // The replay runs before anything is answered: a bound beyond the zone
+    // range met there fails the command with no part of its answer written.
+    std::ostringstream trace;
     TraceHandle prefix = job->getPrefixTrace();
-    if (!prefix) {
-        answer << ".\n";
-        return;
+    if (prefix) {
+        TraceHandle loop = job->getLoopTrace();
+        if (!loop)
+            loop = new NullTrace;
+        FrontEndState& front = frontEnd();
+        writeTrace(trace, checker, prefix, loop, front.simulationStateEmpty ? nullptr : front.simulationState);
+    } else {
+        trace << ".\n";
     }
-    TraceHandle loop = job->getLoopTrace();
-    if (!loop)
-        loop = new NullTrace;
-    FrontEndState& front = frontEnd();
-    writeTrace(answer, checker, prefix, loop, front.simulationStateEmpty ? nullptr : front.simulationState);
+    answer << "ok\n" << verdict(job->getStatus()) << '\n' << trace.str();
 }

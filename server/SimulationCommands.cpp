@@ -15,6 +15,7 @@
 #include "server/TransitionFormat.h"
 
 #include <list>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -75,16 +76,20 @@ void writeDeadlockedPieces(std::ostream& answer, ModelChecker& checker, PooledSt
 
 } // namespace
 
+// The simulation commands compute before they answer: a bound beyond the
+// zone range fails the command with no part of its answer written.
+
 void getInitialState(std::istream&, std::ostream& answer)
 {
     ModelChecker& checker = ensureChecker();
-    answer << "ok\n";
     PooledState state(checker.getInitialState());
     System& system = *checker.getSystem();
     if (!system.isUrgent(state.get()) && system.countCommitted(state.get()) == 0
         && !system.hasEnabledUrgentSync(state.get()))
         state->delay();
-    if (system.applyInvariants(state.get()))
+    const bool kept = system.applyInvariants(state.get());
+    answer << "ok\n";
+    if (kept)
         writeState(answer, *state, frontEnd().zoneFormat);
     else
         answer << ".\n";
@@ -107,12 +112,12 @@ void getTransitions(std::istream& request, std::ostream& answer)
 {
     ModelChecker& checker = ensureChecker();
     RequestState sent = readRequestState(request);
-    answer << "ok\n";
+    std::ostringstream found;
     if (!sent.emptyZone) {
-        writeEnabledTransitions(answer, checker, sent.state.get());
-        writeDeadlockedPieces(answer, checker, std::move(sent.state));
+        writeEnabledTransitions(found, checker, sent.state.get());
+        writeDeadlockedPieces(found, checker, std::move(sent.state));
     }
-    answer << ".\n";
+    answer << "ok\n" << found.str() << ".\n";
 }
 
 void getSuccessor(std::istream& request, std::ostream& answer)
@@ -124,12 +129,13 @@ void getSuccessor(std::istream& request, std::ostream& answer)
     readLine(request, end);
     if (!end.isFullStop())
         throw ProtocolError("End of request expected");
-    answer << "ok\n";
+    PooledState successor;
     if (!sent.emptyZone) {
         edges.push_back(nullptr);
-        PooledState successor(checker.getSuccessor(sent.state.get(), new OneStepTrace(edges.data())));
-        if (successor)
-            writeState(answer, *successor, frontEnd().zoneFormat);
+        successor.reset(checker.getSuccessor(sent.state.get(), new OneStepTrace(edges.data())));
     }
+    answer << "ok\n";
+    if (successor)
+        writeState(answer, *successor, frontEnd().zoneFormat);
     answer << ".\n";
 }

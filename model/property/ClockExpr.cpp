@@ -40,7 +40,7 @@ dbm_constraint_t ClockConstraint::evaluate(PublicState& state, bool weakenLowerB
     int j = j_->evaluate(state);
     int bound = bound_->evaluate(state);
     if (bound > maxBound || bound < -maxBound)
-        throw CannotEvaluateExpression("Clock bound %d out of range (at most %d in magnitude)", bound, maxBound);
+        throw ClockBoundOutOfRange("Clock bound out of range (its magnitude must be below %d)", maxBound + 1);
     bool strict = strict_ && !(weakenLowerBound && i == 0);
     return {i, j, strict ? dbm_bound_strict(bound) : dbm_bound_weak(bound)};
 }

@@ -18,7 +18,7 @@ struct Region;
 class ClockConstraint {
 public:
     // The largest magnitude of a bound constant that a zone can hold; an
-    // evaluated bound beyond it is an evaluation failure.
+    // evaluated bound beyond it throws ClockBoundOutOfRange.
     static constexpr int maxBound = 1073741822;
 
     ClockConstraint(ExpressionHandle i, ExpressionHandle j, ExpressionHandle bound, bool strict,
@@ -40,8 +40,8 @@ public:
 
     // The constraint on the state: i, then j, then the bound are evaluated.
     // weakenLowerBound makes a term with i = 0 non-strict. A bound whose
-    // magnitude exceeds maxBound throws CannotEvaluateExpression, as do
-    // the operands' own failures.
+    // magnitude exceeds maxBound throws ClockBoundOutOfRange; the operands'
+    // own failures throw CannotEvaluateExpression.
     dbm_constraint_t evaluate(PublicState& state, bool weakenLowerBound) const;
 
 private:

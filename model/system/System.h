@@ -151,6 +151,8 @@ public:
     // laid out by constructState. The caller sets every part it relies on.
     // Throws std::bad_alloc when memory is exhausted (the pool unchanged).
     GlobalState* newState();
+    // The states handed out by newState and not released yet.
+    size_t getStatesInUse() const { return blocksMade_ - freeStates_.size(); }
 
 private:
     friend class GlobalState;

@@ -112,11 +112,23 @@ void DeadlockHelper::collectPreImages(GlobalState* state)
 bool DeadlockHelper::collectEnabled(Succ* pair)
 {
     GlobalState* successor = pair->first;
+    try {
+        collectPreImage(successor, pair->second);
+    } catch (...) {
+        successor->release();
+        throw;
+    }
+    successor->release();
+    return true;
+}
+
+void DeadlockHelper::collectPreImage(GlobalState* successor, const Transition* const* edges)
+{
     if (system_->applyInvariants(successor)) {
         Region* zone = successor->getZone();
         bool computed = true;
         try {
-            system_->computeRegion(current_, pair->second, zone);
+            system_->computeRegion(current_, edges, zone);
         } catch (const CannotEvaluateExpression&) {
             computed = false;
         }
@@ -128,8 +140,6 @@ bool DeadlockHelper::collectEnabled(Succ* pair)
             preImages_.insert(preImages_.end(), zone->bounds(), zone->bounds() + dimension_ * dimension_);
         }
     }
-    successor->release();
-    return true;
 }
 
 CDD DeadlockHelper::subtractPreImages(CDD diagram) const

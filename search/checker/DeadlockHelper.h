@@ -76,8 +76,10 @@ private:
     // Enumerates the successors of state and keeps their pre-images.
     void collectPreImages(GlobalState* state);
     // Keeps the pre-image of one successor whose target invariants hold; a
-    // successor whose pre-image cannot be evaluated removes nothing.
+    // successor whose pre-image cannot be evaluated removes nothing. The
+    // successor goes back to its pool, also when an exception passes.
     bool collectEnabled(Succ* pair);
+    void collectPreImage(GlobalState* successor, const Transition* const* edges);
     // The diagram minus the collected pre-images, reduced.
     CDD subtractPreImages(CDD diagram) const;
 

@@ -59,17 +59,14 @@ bool DeadlockDetector::put(Succ* pair)
 bool DeadlockDetector::isDeadlocked(GlobalState* state)
 {
     GlobalState* delayed = state->clone();
-    const bool delays = canDelay(*system_, delayed);
-    if (delays) {
-        delayed->delay();
-        system_->applyInvariants(delayed);
+    try {
+        examine(state, delayed);
+    } catch (...) {
+        examined_ = nullptr;
+        diagram_ = CDD();
+        delayed->release();
+        throw;
     }
-    examined_ = state;
-    examinedCanDelay_ = delays;
-    covered_ = false;
-    diagramMade_ = false;
-    transitions_->put(delayed->clone());
-    examined_ = nullptr;
     if (!covered_ && !diagramMade_)
         diagram_ = region::toCDD(state->getZone());
     if (covered_ || cdd_reduce(diagram_.ref()) == cdd_false) {
@@ -79,7 +76,14 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
     }
     StateList pieces{delayed};
     if (negation_) {
-        negation_->restrict(pieces);
+        try {
+            negation_->restrict(pieces);
+        } catch (...) {
+            for (GlobalState* piece : pieces)
+                piece->release();
+            diagram_ = CDD();
+            throw;
+        }
     } else {
         pieces.clear();
         delayed->release();
@@ -101,12 +105,39 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
     return deadlocked;
 }
 
+void DeadlockDetector::examine(GlobalState* state, GlobalState* delayed)
+{
+    const bool delays = canDelay(*system_, delayed);
+    if (delays) {
+        delayed->delay();
+        system_->applyInvariants(delayed);
+    }
+    examined_ = state;
+    examinedCanDelay_ = delays;
+    covered_ = false;
+    diagramMade_ = false;
+    transitions_->put(delayed->clone());
+    examined_ = nullptr;
+}
+
 bool DeadlockDetector::collectEnabled(Succ* pair)
 {
     GlobalState* enabled = pair->first;
+    try {
+        subtractEnabled(enabled, pair->second);
+    } catch (...) {
+        enabled->release();
+        throw;
+    }
+    enabled->release();
+    return true;
+}
+
+void DeadlockDetector::subtractEnabled(GlobalState* enabled, const Transition* const* edges)
+{
     if (!covered_ && system_->applyInvariants(enabled)) {
         Region* zone = enabled->getZone();
-        system_->computeRegion(examined_, pair->second, zone);
+        system_->computeRegion(examined_, edges, zone);
         if (!dbm_is_empty(zone->bounds(), zone->dimension())) {
             if (examinedCanDelay_)
                 pastClose(zone);
@@ -123,6 +154,4 @@ bool DeadlockDetector::collectEnabled(Succ* pair)
             }
         }
     }
-    enabled->release();
-    return true;
 }

@@ -35,6 +35,11 @@ public:
     bool collectEnabled(Succ* pair);
 
 private:
+    // Delays `delayed` (a clone of the state) when time may pass and runs
+    // a clone of it through the inner chain.
+    void examine(GlobalState* state, GlobalState* delayed);
+    void subtractEnabled(GlobalState* enabled, const Transition* const* edges);
+
     pipeline::Filter<GlobalState, Succ>* transitions_;
     base::Handle<System> system_;
     TCTLExpressionHandle negation_;

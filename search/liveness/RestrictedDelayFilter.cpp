@@ -35,6 +35,48 @@ void releaseAll(StateList& states)
     states.clear();
 }
 
+// Owns a state until it is taken; releases it otherwise, also when an
+// exception passes.
+class HeldState {
+public:
+    explicit HeldState(GlobalState* state) : state_(state) {}
+    HeldState(const HeldState&) = delete;
+    HeldState& operator=(const HeldState&) = delete;
+    ~HeldState()
+    {
+        if (state_)
+            state_->release();
+    }
+    GlobalState* get() const { return state_; }
+    GlobalState* take()
+    {
+        GlobalState* state = state_;
+        state_ = nullptr;
+        return state;
+    }
+
+private:
+    GlobalState* state_;
+};
+
+// Releases the states still in a list when it goes out of scope, unless
+// dismissed.
+class PendingStates {
+public:
+    explicit PendingStates(StateList& states) : states_(&states) {}
+    PendingStates(const PendingStates&) = delete;
+    PendingStates& operator=(const PendingStates&) = delete;
+    ~PendingStates()
+    {
+        if (states_)
+            releaseAll(*states_);
+    }
+    void dismiss() { states_ = nullptr; }
+
+private:
+    StateList* states_;
+};
+
 } // namespace
 
 void RestrictedDelayFilter::setProperty(const char* key, void* value)
@@ -105,11 +147,10 @@ StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t conj
 
 StateList RestrictedDelayFilter::restrictToZoneTerms(GlobalState* state, size_t conjunction)
 {
-    if (!holdsClocks(state, conjunction)) {
-        state->release();
+    HeldState held(state);
+    if (!holdsClocks(state, conjunction))
         return {};
-    }
-    return splitByDeadlock(state, conjunction);
+    return splitByDeadlock(held.take(), conjunction);
 }
 
 void RestrictedDelayFilter::emit(GlobalState* state, const Transition* const* edges)
@@ -120,8 +161,13 @@ void RestrictedDelayFilter::emit(GlobalState* state, const Transition* const* ed
 
 bool RestrictedDelayFilter::put(Succ* pair)
 {
-    GlobalState* s = pair->first;
-    const Transition* const* edges = pair->second;
+    HeldState s(pair->first);
+    putPieces(s.get(), pair->second);
+    return true;
+}
+
+void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* edges)
+{
     std::vector<bool> used(conjunctions_.size(), false);
     for (size_t i = 0; i < conjunctions_.size(); ++i)
         used[i] = !holdsDiscrete(s, i);
@@ -129,34 +175,30 @@ bool RestrictedDelayFilter::put(Succ* pair)
         if (used[i])
             continue;
         StateList pieces = restrictToZoneTerms(s->clone(), i);
+        PendingStates pendingPieces(pieces);
         while (!pieces.empty()) {
-            GlobalState* c = pieces.front();
+            HeldState c(pieces.front());
             pieces.pop_front();
-            if (!canDelay(*system_, c)) {
-                if (system_->applyInvariants(c))
-                    emit(c, edges);
-                else
-                    c->release();
+            if (!canDelay(*system_, c.get())) {
+                if (system_->applyInvariants(c.get()))
+                    emit(c.take(), edges);
                 continue;
             }
-            c->delay();
-            if (!system_->applyInvariants(c)) {
-                c->release();
+            c.get()->delay();
+            if (!system_->applyInvariants(c.get()))
                 continue;
-            }
-            StateList delayed = restrictToZoneTerms(c, i);
+            StateList delayed = restrictToZoneTerms(c.take(), i);
+            PendingStates pendingDelayed(delayed);
             while (!delayed.empty()) {
-                GlobalState* d = delayed.front();
+                HeldState d(delayed.front());
                 delayed.pop_front();
                 used[i] = true;
-                delayAcross(edges, d, i, used);
+                delayAcross(edges, d.get(), i, used);
                 used[i] = false;
-                emit(d, edges);
+                emit(d.take(), edges);
             }
         }
     }
-    s->release();
-    return true;
 }
 
 void RestrictedDelayFilter::delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
@@ -166,13 +208,14 @@ void RestrictedDelayFilter::delayAcross(const Transition* const* edges, GlobalSt
         if (used[j])
             continue;
         StateList entered = enterConjunction(state, current, j);
+        PendingStates pendingEntered(entered);
         while (!entered.empty()) {
-            GlobalState* piece = entered.front();
+            HeldState piece(entered.front());
             entered.pop_front();
             used[j] = true;
-            delayAcross(edges, piece, j, used);
+            delayAcross(edges, piece.get(), j, used);
             used[j] = false;
-            emit(piece, edges);
+            emit(piece.take(), edges);
         }
     }
 }
@@ -182,27 +225,26 @@ StateList RestrictedDelayFilter::enterConjunction(GlobalState* state, size_t cur
     std::unique_ptr<Region, void (*)(Region*)> relaxed(region::cloneRelaxedUp(state->getZone()), region::destroy);
     if (!constrainClocks(state, relaxed.get(), j))
         return {};
-    GlobalState* entry = state->cloneDiscrete();
-    region::copyTo(relaxed.get(), entry->getZone());
-    if (!holdsClocks(entry, current)) {
-        region::copyTo(relaxed.get(), entry->getZone());
-        if (!holdsClocks(entry, j)) {
-            entry->release();
+    HeldState entry(state->cloneDiscrete());
+    region::copyTo(relaxed.get(), entry.get()->getZone());
+    if (!holdsClocks(entry.get(), current)) {
+        region::copyTo(relaxed.get(), entry.get()->getZone());
+        if (!holdsClocks(entry.get(), j))
             return {};
-        }
     }
     StateList entered;
-    StateList pieces = splitByDeadlock(entry, j);
+    PendingStates pendingEntered(entered);
+    StateList pieces = splitByDeadlock(entry.take(), j);
+    PendingStates pendingPieces(pieces);
     while (!pieces.empty()) {
-        GlobalState* piece = pieces.front();
+        HeldState piece(pieces.front());
         pieces.pop_front();
-        piece->delay();
-        if (!system_->applyInvariants(piece)) {
-            piece->release();
+        piece.get()->delay();
+        if (!system_->applyInvariants(piece.get()))
             continue;
-        }
-        entered.splice(entered.end(), restrictToZoneTerms(piece, j));
+        entered.splice(entered.end(), restrictToZoneTerms(piece.take(), j));
     }
+    pendingEntered.dismiss();
     return entered;
 }
 

@@ -26,7 +26,8 @@
 class RestrictedDelayFilter : public pipeline::AbstractFilter<Succ, Succ> {
 public:
     void setProperty(const char* key, void* value) override;
-    // Takes the pair's state, releases it once its pieces are out. True.
+    // Takes the pair's state, releases it once its pieces are out, also
+    // when an exception passes. True.
     bool put(Succ* pair) override;
 
     // Term tests on a state; clock terms constrain its zone. Deadlock
@@ -41,10 +42,12 @@ public:
     // terms (the state itself when it has none), none when nothing is left.
     StateList splitByDeadlock(GlobalState* state, size_t conjunction);
     // Takes the state: its pieces within the conjunction's clock terms,
-    // then its deadlock terms.
+    // then its deadlock terms. The state and its pieces are released when
+    // an exception passes.
     StateList restrictToZoneTerms(GlobalState* state, size_t conjunction);
 
 private:
+    void putPieces(GlobalState* state, const Transition* const* edges);
     void delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
                      std::vector<bool>& used);
     // The pieces of conjunction j reached from the state by delay.

@@ -5,11 +5,16 @@
 
 bool EvaluateClockGuardFilter::put(Succ* pair)
 {
-    for (const Transition* const* edge = pair->second; *edge; ++edge) {
-        if (!(*edge)->applyGuard(*pair->first)) {
-            pair->first->release();
-            return false;
+    try {
+        for (const Transition* const* edge = pair->second; *edge; ++edge) {
+            if (!(*edge)->applyGuard(*pair->first)) {
+                pair->first->release();
+                return false;
+            }
         }
+    } catch (...) {
+        pair->first->release();
+        throw;
     }
     return next->put(pair);
 }

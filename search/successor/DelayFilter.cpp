@@ -9,6 +9,21 @@ bool timeMayPass(System* system, GlobalState* state)
     return !system->isUrgent(state) && system->countCommitted(state) == 0 && !system->hasEnabledUrgentSync(state);
 }
 
+// Whether the state's invariants hold; the state goes back to its pool
+// when they do not, or when they throw.
+bool keepsInvariants(System* system, GlobalState* state)
+{
+    try {
+        if (system->applyInvariants(state))
+            return true;
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    state->release();
+    return false;
+}
+
 } // namespace
 
 bool DelayFilter::put(GlobalState* state)
@@ -16,10 +31,8 @@ bool DelayFilter::put(GlobalState* state)
     System* system = state->getOwner();
     if (timeMayPass(system, state))
         state->delay();
-    if (!system->applyInvariants(state)) {
-        state->release();
+    if (!keepsInvariants(system, state))
         return false;
-    }
     return next->put(state);
 }
 
@@ -34,10 +47,8 @@ bool PricedDelayFilter::put(GlobalState* state)
             throw;
         }
     }
-    if (!system->applyInvariants(state)) {
-        state->release();
+    if (!keepsInvariants(system, state))
         return false;
-    }
     return next->put(state);
 }
 

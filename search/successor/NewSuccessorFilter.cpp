@@ -25,11 +25,16 @@ bool NewSuccessorFilter::put(Succ* pair)
     GlobalState* state = pair->first;
     const Transition* const* edges = pair->second;
 
-    for (const Transition* const* edge = edges; *edge; ++edge) {
-        if (!(*edge)->applyGuard(*state)) {
-            state->release();
-            return false;
+    try {
+        for (const Transition* const* edge = edges; *edge; ++edge) {
+            if (!(*edge)->applyGuard(*state)) {
+                state->release();
+                return false;
+            }
         }
+    } catch (...) {
+        state->release();
+        throw;
     }
     for (const Transition* const* edge = edges; *edge; ++edge)
         state->setLocation((*edge)->getProcessIndex(), (*edge)->getTarget());
@@ -46,6 +51,9 @@ bool NewSuccessorFilter::put(Succ* pair)
             std::cerr << "State discarded: " << failure.what() << "\n";
         state->release();
         return false;
+    } catch (...) {
+        state->release();
+        throw;
     }
 
     if (costFunction_ && costFunction_(state) >= costBound_) {

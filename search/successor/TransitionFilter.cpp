@@ -330,7 +330,12 @@ bool NewTransitionFilter::put(GlobalState* state)
     pending_ = buffer->data();
     pending_[0] = nullptr;
 
-    generateTransitions(state);
+    try {
+        generateTransitions(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
     if (pending_[0])
         emit(state, pending_);
     else
@@ -419,8 +424,15 @@ void RandomTransitionFilter::select(GlobalState* state)
         pairs.push_back(Succ{state->clone(), queue[i].getTransitions()});
     for (size_t i = 1; i < pairs.size(); ++i)
         std::swap(pairs[i], pairs[unsigned(std::rand()) % unsigned(i)]);
-    for (Succ& pair : pairs)
-        next->put(&pair);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        try {
+            next->put(&pairs[i]);
+        } catch (...) {
+            for (size_t rest = i + 1; rest < pairs.size(); ++rest)
+                pairs[rest].first->release();
+            throw;
+        }
+    }
 }
 
 pipeline::Connectable* createNewTransitionFilter() { return new NewTransitionFilter; }

@@ -251,7 +251,7 @@ TEST_F(TCTLExpressionTest, ConstrainWeakensLowerBoundsWhereEvaluateKeepsThem)
     region::destroy(other);
 }
 
-TEST_F(TCTLExpressionTest, BoundsBeyondTheZoneRangeFailToEvaluate)
+TEST_F(TCTLExpressionTest, BoundsBeyondTheZoneRangeAreALimitNotAFailure)
 {
     struct Case {
         ExpressionHandle bound;
@@ -272,7 +272,15 @@ TEST_F(TCTLExpressionTest, BoundsBeyondTheZoneRangeFailToEvaluate)
         if (c.evaluates) {
             EXPECT_TRUE(term->evaluate(fake));
         } else {
-            EXPECT_THROW(term->evaluate(fake), CannotEvaluateExpression);
+            // Not an evaluation failure, which evaluators take for false.
+            try {
+                term->evaluate(fake);
+                ADD_FAILURE() << "evaluated";
+            } catch (const ClockBoundOutOfRange& limit) {
+                EXPECT_STREQ(limit.what(), "Clock bound out of range (its magnitude must be below 1073741823)");
+            } catch (const CannotEvaluateExpression&) {
+                ADD_FAILURE() << "an evaluation failure";
+            }
             EXPECT_TRUE(fake.constraints.empty());
         }
     }

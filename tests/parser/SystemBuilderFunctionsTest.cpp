@@ -188,7 +188,10 @@ TEST_F(SystemBuilderFunctionTest, StatementsNestInTheirBlocks)
     EXPECT_NE(dynamic_cast<ReturnStatement*>(statements(first)[0]), nullptr);
     EXPECT_NE(dynamic_cast<DefaultStatement*>(cases[1]), nullptr);
     EXPECT_EQ(builder.getExpressions().size(), 0);
-    EXPECT_TRUE(messages().empty());
+    // Break and continue are built, and refused: compilation has no code
+    // for them.
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Break statements are not supported",
+                                                    "Continue statements are not supported"}));
 }
 
 TEST_F(SystemBuilderFunctionTest, SwitchSharesTheEnclosingScopeABlockOpensItsOwn)

@@ -87,6 +87,40 @@ TEST_F(SystemBuilderParsedTest, BlocksLeftOpenBySyntaxErrorsDoNotBreakTheScope)
     EXPECT_FALSE(global("f").empty());
 }
 
+// What compilation cannot hold in a function is reported at its text; the
+// function and its statements are built all the same.
+TEST_F(SystemBuilderParsedTest, UnsupportedStatementsAndLocalsAreReportedWhereWritten)
+{
+    parse("void f() {\n"
+          "  chan c[2]; clock x;\n"
+          "  while (true) { break; }\n"
+          "  do { continue; } while (false);\n"
+          "}\n"
+          "chan d;\n", PART_DECLARATIONS);
+    struct Expected {
+        const char* message;
+        int line, first, last;
+    } expected[] = {
+        {"Channel declarations are not allowed inside functions", 2, 8, 12},
+        {"Clock declarations are not allowed inside functions", 2, 20, 21},
+        {"Break statements are not supported", 3, 18, 24},
+        {"Continue statements are not supported", 4, 8, 17},
+    };
+    const std::vector<VEKT::error_t>& found = errors.getErrors();
+    ASSERT_EQ(found.size(), std::size(expected));
+    for (size_t k = 0; k < found.size(); ++k) {
+        SCOPED_TRACE(expected[k].message);
+        EXPECT_EQ(found[k].message, expected[k].message);
+        EXPECT_EQ(found[k].first_line, expected[k].line);
+        EXPECT_EQ(found[k].last_line, expected[k].line);
+        EXPECT_EQ(found[k].first_column, expected[k].first);
+        EXPECT_EQ(found[k].last_column, expected[k].last);
+    }
+    EXPECT_EQ(std::distance(functionNamed("f").body->begin(), functionNamed("f").body->end()), 2);
+    EXPECT_EQ(functionNamed("f").variables.size(), 2u);
+    EXPECT_FALSE(global("d").empty());
+}
+
 TEST_F(SystemBuilderParsedTest, MissingElseBranchIsAnEmptyStatement)
 {
     parse("int c;\n"

@@ -161,6 +161,52 @@ TEST(TypeCheckerDeclarations, RangesSizesAndInitialisers)
         expectFindings({withProcess(test.model).c_str(), test.errors});
 }
 
+// A compiled model holds integer constants of magnitude up to 1073741823.
+const char* const constantOutOfRange = "Constant out of range (its magnitude must be below 1073741824)";
+
+TEST(TypeCheckerDeclarations, ConstantsTheCompiledModelCannotHold)
+{
+    const ModelCase cases[] = {
+        {"const int HIGH = 1073741823; const int LOW = -1073741823;", {}},
+        {"const int BIG = 1073741824;", {{constantOutOfRange, "1073741824"}}},
+        {"const int LOW = -1073741824;", {{constantOutOfRange, "-1073741824"}}},
+        {"const int A = 1 << 29; const int B = A * 2; const int C = 2147483647 + 1;",
+         {{constantOutOfRange, "A * 2"}, {constantOutOfRange, "2147483647 + 1"}}},
+        {"const int a[3] = { 1, 2000000000, -2000000000 };",
+         {{constantOutOfRange, "2000000000"}, {constantOutOfRange, "-2000000000"}}},
+        {"const int m[2][2] = { { 0, 1 }, { 1073741824, 0 } };", {{constantOutOfRange, "1073741824"}}},
+        // Variables hold their declared ranges, and locals of functions
+        // any int.
+        {"int[0, 2000000000] v = 2000000000; int w[1] = { 2000000000 };",
+         {{"Initialiser is out of range", "2000000000"}}},
+        {"int f() { const int K = 2000000000; return K; }", {}},
+    };
+    for (const ModelCase& test : cases)
+        expectFindings({withProcess(test.model).c_str(), test.errors});
+
+    CheckedModel inTemplate("process P() { const int K = 1073741824; state s; init s; }\nsystem P;");
+    ASSERT_TRUE(inTemplate.parsed);
+    ASSERT_EQ(inTemplate.errorList(), (std::vector<Finding>{{constantOutOfRange, "1073741824"}}));
+    EXPECT_EQ(inTemplate.errors.getErrors()[0].xpath, "/nta/template[1]/declaration");
+}
+
+// Template constants that depend on a parameter are checked with each
+// instance's arguments, and reported at the argument.
+TEST(TypeCheckerInstances, TemplateConstantsWithTheArguments)
+{
+    CheckedModel checked("process T(const int N) { const int K = N * 2; const int L[2] = { N, 1 };\n"
+                         "state s; init s; }\n"
+                         "I := T(600000000);\nJ := T(5);\nK := T(-1073741824);\nsystem I, J, K;");
+    ASSERT_TRUE(checked.parsed);
+    const char* const templateConstant =
+        "A constant of the template is out of range with this argument (its magnitude must be below 1073741824)";
+    EXPECT_EQ(checked.errorList(), (std::vector<Finding>{{templateConstant, "600000000"},
+                                                         {constantOutOfRange, "-1073741824"},
+                                                         {templateConstant, "-1073741824"}}));
+    for (const VEKT::error_t& record : checked.errors.getErrors())
+        EXPECT_EQ(record.xpath, "/nta/instantiation");
+}
+
 TEST(TypeCheckerDeclarations, ParametersInTypes)
 {
     const std::string model =
@@ -520,6 +566,12 @@ TEST(TypeCheckerInstances, ArgumentsAgainstParameters)
         {"const int &k", "1 / 0", {{"Argument cannot be evaluated", "1 / 0"}}},
         {"const int &k", "g", {}},
         {"int p", "f()", {}},
+        // A constant value parameter is compiled as a constant; a constant
+        // reference bound to a value holds any int.
+        {"const int N", "1073741823", {}},
+        {"const int N", "1073741824", {{constantOutOfRange, "1073741824"}}},
+        {"const int N", "-2000000000", {{constantOutOfRange, "-2000000000"}}},
+        {"const int &k", "2000000000", {}},
         // Messages come in parameter order.
         {"int p, int q, int[0, 1] z", "g, i, 4",
          {{"Incompatible argument", "g"},
@@ -569,7 +621,6 @@ TEST(TypeCheckerFunctions, CallsAndStatements)
         {"int k; void f() { for (k = 0; k; k++) { if (k) k = 2; else return; } }", {}},
         {"void f(const int n) { int a[n]; }", {{"Constant expression cannot be evaluated", "n"}}},
         {"int k; void f() { switch (k) { case 1: k = 2; } }", {{"Switch statements are not supported", "k"}}},
-        {"void f() { chan k[2]; }", {{"Channel declarations are not allowed inside functions", ""}}},
         {"int f(clock &c) { c = 0; return 1; } void g() { typedef int[0, 3] small; small s = 2; }", {}},
         {"typedef struct { int x; } R; typedef struct { int x; } S; S s;\n"
          "int f(R r) { return r.x; } int g() { return f(s); }",
@@ -583,8 +634,6 @@ TEST(TypeCheckerFunctions, CallsAndStatements)
          {{"Left hand side value expected", "N"}, {"Left hand side value expected", "N"}}},
         // The callee is placed on the name and its parenthesis.
         {"int k; void f() { k(1); }", {{"A function name was expected here", "k("}}},
-        {"void f() { while (true) { break; } do { continue; } while (false); }",
-         {{"Break statements are not supported", ""}, {"Continue statements are not supported", ""}}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});

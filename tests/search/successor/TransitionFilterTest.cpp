@@ -426,7 +426,7 @@ private:
     int n_;
 };
 
-TEST_F(TransitionFilterTest, AnExceptionFromDownstreamLeavesNoStaleScratch)
+TEST_F(TransitionFilterTest, AnExceptionFromDownstreamLeavesNoStaleScratchAndNoStateOut)
 {
     NamedModel model({{"P", {"A"}}, {"Q", {"A"}}, {"R", {"A"}}});
     model.named("P.a!", 0, 0, 0, a);
@@ -443,7 +443,10 @@ TEST_F(TransitionFilterTest, AnExceptionFromDownstreamLeavesNoStaleScratch)
         stage.setProperty(option::SYSTEM, &system);
         stage.start();
         stage.connect(&thrower);
-        EXPECT_THROW(stage.put(model.stateAt({0, 0, 0})), Bug);
+        GlobalState* start = model.stateAt({0, 0, 0});
+        const size_t held = system.getStatesInUse();
+        EXPECT_THROW(stage.put(start), Bug);
+        EXPECT_EQ(system.getStatesInUse(), held - 1) << "every state back in the pool";
 
         SuccRecorder recorder(model);
         stage.connect(&recorder);

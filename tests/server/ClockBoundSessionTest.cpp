@@ -1,0 +1,158 @@
+// Values a compiled model or its zones cannot hold, over the protocol
+// through the real server: a constant beyond the range of compiled
+// constants is a model error of the upload, and a clock bound computed
+// beyond the zone range fails the command that meets it while the server
+// goes on.
+#include "fixtures/Lines.h"
+#include "fixtures/NetworkDocument.h"
+#include "fixtures/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_server::joinLines;
+using testing_server::NetworkDocument;
+using Lines = std::vector<std::string>;
+
+const char* const server = VAKORU_SERVER;
+
+Lines concat(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string upload(const NetworkDocument& model)
+{
+    return "newXMLSystem2\n" + model.text() + "\n.\n";
+}
+
+std::string check(const std::string& property)
+{
+    return "modelCheck\n" + property + "\n.\n";
+}
+
+// A state of P with no clock constraint sent and the value of n.
+std::string stateOf(int location, const std::string& n)
+{
+    return std::to_string(location) + "\n.\n.\n" + n + "\n.\n";
+}
+
+const std::string big = "2000000000";
+const Lines beyond = {"error", "Clock bound out of range (its magnitude must be below 1073741823)", "."};
+
+// P: A -> B guarded x <= n, or with A's invariant x <= n; n starts at
+// `initial`.
+NetworkDocument guarded(const std::string& initial)
+{
+    return {"clock x; int[-2000000000, 2000000000] n = " + initial + ";",
+            {{"P", "", "", {{"A"}, {"B"}}, {{0, 1, "x <= n"}}}},
+            "",
+            "system P;"};
+}
+
+NetworkDocument bounded(const std::string& initial)
+{
+    return {"clock x; int[-2000000000, 2000000000] n = " + initial + ";",
+            {{"P", "", "", {{"A", "x <= n"}, {"B"}}, {{0, 1}}}},
+            "",
+            "system P;"};
+}
+
+const Lines uploaded = {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."};
+// The initial state of the guarded model, delayed, with n = 7.
+const Lines initialWith7 = {"0", ".", "0", "1", "0", ".", ".", "7", "."};
+
+struct Session {
+    const char* name;
+    std::string input;
+    // The answer lines after the greeting.
+    Lines answer;
+};
+
+void PrintTo(const Session& session, std::ostream* out)
+{
+    *out << session.name;
+}
+
+std::vector<Session> boundSessions()
+{
+    const std::string guardedBig = upload(guarded(big));
+    const std::string guarded7 = upload(guarded("7"));
+    return {
+        // A check meets the bound; the next one searches afresh, also with
+        // reuse.
+        {"ModelCheck",
+         guardedBig + check("E<> P.B") + check("E<> P.A") + "setOptions\nreuse 1\n.\n" + check("E<> P.B")
+             + check("E<> P.A && n > 0"),
+         concat({uploaded, beyond, {"ok", "T", "."}, {"ok", "."}, beyond, {"ok", "T", "."}})},
+        {"InitialState",
+         upload(bounded(big)) + "getInitialState\n" + check("A[] P.A") + upload(bounded("7"))
+             + "getInitialState\n",
+         concat({uploaded, beyond, beyond, uploaded,
+                 {"ok", "0", ".", "0", "1", "0", ".", "1", "0", "14", ".", ".", "7", "."}})},
+        // Below the bound the state has its edge, above it a deadlocked
+        // piece x > 7.
+        {"Transitions",
+         guarded7 + "getTransitions\n" + stateOf(0, big) + "getTransitions\n" + stateOf(0, "7"),
+         concat({uploaded, beyond,
+                 {"ok", "0", ".", "0", "1", "0", ".", "1", "0", "14", ".", ".", "7", ".", "0 1", "."},
+                 {"0", ".", "0", "1", "-13", ".", ".", "7", ".", ".", "."}})},
+        {"Successor",
+         guarded7 + "getSuccessor\n" + stateOf(0, big) + "1\n0\n1\n.\n" + "getSuccessor\n" + stateOf(0, "7")
+             + "1\n0\n1\n.\n",
+         concat({uploaded, beyond, {"ok", "1", ".", "0", "1", "0", ".", ".", "7", ".", "."}})},
+        // The search runs from the initial state, n = 7; the replay of its
+        // trace from the client's state meets the bound.
+        {"TraceReplayFromTheClientsState",
+         guarded7 + "setOptions\ntrace 1\n.\nstartState\n" + stateOf(0, big) + check("E<> P.B")
+             + check("E<> P.A") + "startState\n" + stateOf(0, "7") + check("E<> P.B"),
+         concat({uploaded, {"ok", ".", "ok", "."}, beyond, {"ok", "T", "0", "0", "."}, {"ok", "."},
+                 {"ok", "T", "1", "0", "1", ".", "0", "1", "0", ".", ".", "7", ".", "0 1", ".", "."}})},
+    };
+}
+
+// A constant beyond the range of compiled constants is reported by both
+// model commands at its declaration; the previous model stays.
+std::vector<Session> constantSessions()
+{
+    const NetworkDocument large = {"clock x;\nconst int BIG = 1073741824;",
+                                   {{"P", "", "", {{"A", "x <= 3"}}, {}}},
+                                   "",
+                                   "system P;"};
+    const Lines report = {"ok", "error", "/nta/declaration", "2 17 2 27",
+                          "Constant out of range (its magnitude must be below 1073741824)", ".", ".", "."};
+    return {
+        {"LargeConstant",
+         upload(guarded("7")) + "syntaxCheck\n" + large.text() + "\n.\n" + upload(large) + "getInitialState\n",
+         concat({uploaded, report, report, {"ok"}, initialWith7})},
+    };
+}
+
+class ClockBoundSession : public testing::TestWithParam<Session> {};
+
+TEST_P(ClockBoundSession, AnswersAndGoesOn)
+{
+    const Session& session = GetParam();
+    testing_server::ServerRun run = testing_server::runServerProcess(server, session.input);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, "ok\n.\n" + joinLines(session.answer));
+    EXPECT_EQ(run.status, 0);
+}
+
+std::string sessionName(const testing::TestParamInfo<Session>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ClockBoundSession, testing::ValuesIn(boundSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(Constants, ClockBoundSession, testing::ValuesIn(constantSessions()), sessionName);
+
+} // namespace
