@@ -3,8 +3,8 @@
 // constants is a model error of the upload, and a clock bound computed
 // beyond the zone range fails the command that meets it while the server
 // goes on.
+#include "bench/models/NetworkDocument.h"
 #include "fixtures/Lines.h"
-#include "fixtures/NetworkDocument.h"
 #include "fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace {
 
 using testing_server::joinLines;
-using testing_server::NetworkDocument;
+using models::Network;
 using Lines = std::vector<std::string>;
 
 const char* const server = VAKORU_SERVER;
@@ -29,9 +29,9 @@ Lines concat(std::initializer_list<Lines> parts)
     return all;
 }
 
-std::string upload(const NetworkDocument& model)
+std::string upload(const Network& model)
 {
-    return "newXMLSystem2\n" + model.text() + "\n.\n";
+    return "newXMLSystem2\n" + models::writeDocument(model) + "\n.\n";
 }
 
 std::string check(const std::string& property)
@@ -50,18 +50,18 @@ const Lines beyond = {"error", "Clock bound out of range (its magnitude must be 
 
 // P: A -> B guarded x <= n, or with A's invariant x <= n; n starts at
 // `initial`.
-NetworkDocument guarded(const std::string& initial)
+Network guarded(const std::string& initial)
 {
     return {"clock x; int[-2000000000, 2000000000] n = " + initial + ";",
-            {{"P", "", "", {{"A"}, {"B"}}, {{0, 1, "x <= n"}}}},
+            {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "x <= n"}}}},
             "",
             "system P;"};
 }
 
-NetworkDocument bounded(const std::string& initial)
+Network bounded(const std::string& initial)
 {
     return {"clock x; int[-2000000000, 2000000000] n = " + initial + ";",
-            {{"P", "", "", {{"A", "x <= n"}, {"B"}}, {{0, 1}}}},
+            {{"P", "", "", {{"A", "x <= n"}, {"B"}}, {{"A", "B"}}}},
             "",
             "system P;"};
 }
@@ -123,15 +123,12 @@ std::vector<Session> boundSessions()
 // model commands at its declaration; the previous model stays.
 std::vector<Session> constantSessions()
 {
-    const NetworkDocument large = {"clock x;\nconst int BIG = 1073741824;",
-                                   {{"P", "", "", {{"A", "x <= 3"}}, {}}},
-                                   "",
-                                   "system P;"};
+    const Network large = {"clock x;\nconst int BIG = 1073741824;", {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
     const Lines report = {"ok", "error", "/nta/declaration", "2 17 2 27",
                           "Constant out of range (its magnitude must be below 1073741824)", ".", ".", "."};
     return {
         {"LargeConstant",
-         upload(guarded("7")) + "syntaxCheck\n" + large.text() + "\n.\n" + upload(large) + "getInitialState\n",
+         upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(large) + "\n.\n" + upload(large) + "getInitialState\n",
          concat({uploaded, report, report, {"ok"}, initialWith7})},
     };
 }

@@ -1,7 +1,7 @@
 // Verdicts through the real server on small models with records compared
 // and returned, and with bools given values other than 0 and 1: process T
 // of template P goes from A to B along one edge.
-#include "fixtures/NetworkDocument.h"
+#include "bench/models/NetworkDocument.h"
 #include "fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -72,15 +72,12 @@ class RecordAndBoolVerdict : public testing::TestWithParam<Verdict> {};
 TEST_P(RecordAndBoolVerdict, IsTheOneWorkedOutByHand)
 {
     const Verdict& verdict = GetParam();
-    testing_server::NetworkDocument model{verdict.declaration,
-                                          {{"P",
-                                            verdict.parameter,
-                                            "",
-                                            {{"A"}, {"B"}},
-                                            {{0, 1, verdict.guard, "", verdict.update}}}},
-                                          "T = P(" + verdict.argument + ");",
-                                          "system T;"};
-    const std::string input = "newXMLSystem2\n" + model.text() + "\n.\nmodelCheck\n" + verdict.property + "\n.\n";
+    const models::Network model{
+        verdict.declaration,
+        {{"P", verdict.parameter, "", {{"A"}, {"B"}}, {{"A", "B", verdict.guard, "", verdict.update}}}},
+        "T = P(" + verdict.argument + ");",
+        "system T;"};
+    const std::string input = "newXMLSystem2\n" + models::writeDocument(model) + "\n.\nmodelCheck\n" + verdict.property + "\n.\n";
     testing_server::ServerRun run = testing_server::runServerProcess(server, input);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.output;
