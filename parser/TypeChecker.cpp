@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1395,12 +1396,31 @@ int TypeChecker::visitReturnStatement(ReturnStatement* statement)
 
 // Properties.
 
+namespace {
+
+// Whether the expression writes a process or one of its locations, which
+// are no variables and so not among the persistent ones.
+bool writesProcessOrLocation(const expression_t& expression)
+{
+    std::set<symbol_t> written;
+    expression.collectWrites(written);
+    for (const symbol_t& symbol : written) {
+        const type_t type = symbol.getType();
+        if (!type.empty()
+            && (type.getBase() == type_t::processType() || type.getBase() == type_t::locationType()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TypeChecker::checkProperty(const expression_t& property)
 {
     clearContext();
     if (!checkExpression(property))
         return;
-    if (!isSideEffectFree(property))
+    if (!isSideEffectFree(property) || writesProcessOrLocation(property))
         addError(property, "Property must be side effect free");
     const bool constraint = !property.empty() && property.getKind() == kind::LEADS_TO
         ? isConstraint(property[0]) && isConstraint(property[1])

@@ -13,15 +13,20 @@
 
 namespace {
 
-// The property block's text, parsed by a builder of the checker's.
+// The property block's text, parsed by a builder of the checker's. The
+// parser reads text up to a NUL, so a block holding one is refused rather
+// than checked in part.
 base::Handle<PropertyBuilder> parseProperties(std::istream& request, ModelChecker& checker)
 {
     ScratchErrorStream scratch;
     std::ostringstream block;
     if (!readBlock(request, block))
         throw ProtocolError("Protocol violation when receiving property");
+    const std::string text = block.str();
+    if (text.find('\0') != std::string::npos)
+        throw InputError("Property text holds a NUL character");
     base::Handle<PropertyBuilder> builder = checker.createPropertyBuilder();
-    builder->parse(block.str().c_str());
+    builder->parse(text.c_str());
     return builder;
 }
 

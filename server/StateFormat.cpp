@@ -55,11 +55,12 @@ uint32_t readClockIndex(const char* line, uint32_t dim)
 }
 
 // The raw bound of a sent w, within the zone library's range: at or beyond
-// the infinite bound it is no bound, and x_i - x_i is at most 0.
+// the infinite bound it is no bound; x_i - x_i and x_0 - x_i are at most 0,
+// so that no clock goes below 0.
 dbm_bound_t rawBound(int w, uint32_t i, uint32_t j)
 {
     dbm_bound_t raw = dbm_bound_saturate(int64_t(w) ^ 1);
-    if (i == j && raw > DBM_ZERO_WEAK)
+    if ((i == j || i == 0) && raw > DBM_ZERO_WEAK)
         raw = DBM_ZERO_WEAK;
     return raw;
 }

@@ -30,7 +30,7 @@ void setCurrentSystem(base::Handle<System> system) { currentSystem = std::move(s
 PassedWaitingList* createPassedWaitingList()
 {
     const int representation = settings.representation;
-    if (representation >= 4 || representation < 0)
+    if (representation >= 4)
         throw Bug("Representation not supported");
     int order;
     switch (settings.order) {
@@ -44,6 +44,8 @@ PassedWaitingList* createPassedWaitingList()
     default:
         throw Bug("Order not supported");
     }
+    if (representation < 0)
+        throw Bug("Representation not supported");
     if (representation == 2)
         return createBitStateHashingPassedWaitingList(order);
     const int kind = representation == 3 ? 1 : 0;

@@ -22,8 +22,9 @@ void setCurrentSystem(base::Handle<System> system);
 // representation 0 or 1 over zones (1: "old-zolvex:REDUCE" set), 2 by
 // bit-state hashing, 3 over convex hulls; sweep-line lists with that
 // setting for 0, 1 and 3. Throws Bug "Representation not supported" for a
-// negative representation or one of 4 or more (the bit 16 included), Bug
-// "Order not supported" for any other order.
+// representation of 4 or more (the bit 16 included), else Bug "Order not
+// supported" for any other order, else the first for a negative
+// representation.
 PassedWaitingList* createPassedWaitingList();
 // Representation 0 or 1 over zones (1: reduced), 2 bit-state, 3 over
 // convex hulls; Bug "Representation not supported" otherwise.

@@ -76,7 +76,8 @@ public:
     LivenessAnswer checkLeadsTo(const TCTLExpressionHandle& property);
 
     // The state reached from `state` (borrowed) along the trace, a copy
-    // owned by the caller; null when the replay ends without a state.
+    // owned by the caller; null when the replay ends without a state, as
+    // it does at a step that is no transition enabled where it is taken.
     GlobalState* getSuccessor(GlobalState* state, TraceHandle trace);
     // Appends copies of the replay's state after creation and after each
     // step (when there is one).

@@ -22,11 +22,14 @@ TraceSimulation::TraceSimulation(TraceHandle trace, base::Handle<System> system,
     auto* adapter = new pipeline::FunctionToSinkAdapter<TraceSimulation, GlobalState>(this, &TraceSimulation::collect);
     stages_.add(adapter);
     stages_.add(toState);
-    successor_ = successor.release();
-    stages_.add(successor_);
+    pipeline::Filter<Succ, Succ>* successorStage = successor.release();
+    stages_.add(successorStage);
     pipeline::Filter<GlobalState, GlobalState>* delayStage = delay.release();
     stages_.add(delayStage);
-    successor_->connect(toState);
+    transitions_ = new StepTransitionFilter;
+    stages_.add(transitions_);
+    transitions_->connect(successorStage);
+    successorStage->connect(toState);
     toState->connect(delayStage);
     delayStage->connect(adapter);
     stages_.setProperty(option::SYSTEM, system_.get());
@@ -47,10 +50,11 @@ bool TraceSimulation::atEnd() { return trace_->atEnd() || states_.empty(); }
 const Transition* const* TraceSimulation::step()
 {
     const Transition* const* edges = trace_->current();
+    transitions_->setStep(edges);
     for (size_t remembered = states_.size(); remembered > 0; --remembered) {
-        Succ pair{states_.front(), edges};
+        GlobalState* state = states_.front();
         states_.pop_front();
-        successor_->put(&pair);
+        transitions_->put(state);
     }
     trace_->next();
     return edges;

@@ -9,19 +9,21 @@
 #include "search/pipeline/ConnectableCollection.h"
 #include "search/pipeline/Filter.h"
 #include "search/pipeline/FunctionToSinkAdapter.h"
-#include "search/successor/Succ.h"
+#include "search/trace/StepTransitionFilter.h"
 #include "search/trace/Trace.h"
 
 #include <list>
 
-// Replays a trace one step at a time from a start state, through the
-// configuration's successor stage, the store-flag decision and its delay
-// stage (no extrapolation): the current states after a step are the
-// states reached from the previous ones along the step's edges, each
-// delayed and cut by the invariants.
+// Replays a trace one step at a time from a start state, through a
+// transition stage that takes only the step's edges, the configuration's
+// successor stage, the store-flag decision and its delay stage (no
+// extrapolation): the current states after a step are the states reached
+// from the previous ones along the step's edges, each delayed and cut by
+// the invariants. A step whose edges are not one of the transitions
+// enabled in a state (StepTransitionFilter) leads nowhere from it.
 class TraceSimulation : public base::Object {
 public:
-    // Moves the trace to its first step, builds the chain from the
+    // Moves the trace to its first step, builds the chain with the
     // configuration's "new-successor-filter" and "delay-filter" roles,
     // gives it the system and starts it, then delays a clone of the start
     // state (borrowed; a state of the system) into the first current state,
@@ -52,7 +54,7 @@ private:
     TraceHandle trace_;
     base::Handle<System> system_;
     pipeline::ConnectableCollection stages_;
-    pipeline::Filter<Succ, Succ>* successor_ = nullptr;
+    StepTransitionFilter* transitions_ = nullptr;
     std::list<GlobalState*> states_;
 };
 

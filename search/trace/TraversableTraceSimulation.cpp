@@ -8,6 +8,7 @@
 #include "search/pipeline/FunctionToSinkAdapter.h"
 #include "search/successor/Succ.h"
 #include "search/successor/SuccessorToGlobalStateFilter.h"
+#include "search/trace/StepTransitionFilter.h"
 
 #include <memory>
 
@@ -44,6 +45,9 @@ void TraversableTraceSimulation::replay(const FilterConfiguration& configuration
     stages.add(delay);
     pipeline::Filter<Succ, Succ>* successor = successorOwned.release();
     stages.add(successor);
+    auto* transitions = new StepTransitionFilter;
+    stages.add(transitions);
+    transitions->connect(successor);
     successor->connect(toState);
     toState->connect(delay);
     delay->connect(adapter);
@@ -59,11 +63,10 @@ void TraversableTraceSimulation::replay(const FilterConfiguration& configuration
         for (; *edges; ++edges)
             currentStep_.push_back(*edges);
         currentStep_.push_back(nullptr);
+        transitions->setStep(currentStep_.data());
         const int count = size();
-        for (expanding_ = expanded; expanding_ < count; ++expanding_) {
-            Succ pair{records_[size_t(expanding_)].state->clone(), currentStep_.data()};
-            successor->put(&pair);
-        }
+        for (expanding_ = expanded; expanding_ < count; ++expanding_)
+            transitions->put(records_[size_t(expanding_)].state->clone());
         expanded = count;
         trace_->next();
     }

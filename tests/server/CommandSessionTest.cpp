@@ -133,13 +133,13 @@ std::vector<Session> oneEdgeSessions()
              + request({0}, {{1, 0, 2}, {0, 1, -6}}) + "1\n0\n1\n.\n",
          concat({oneEdgeUpload, {"ok", ".", "ok", "."}})},
         // The replay delays the state sent before it takes the edges; a
-        // state that the invariant rules out has no successor.
+        // state that the invariant rules out has no successor, and no
+        // edge at all is no transition.
         {"Successors",
          model + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n1\n.\n"
              + "getSuccessor\n" + request({0}, {{0, 1, -14}}) + "1\n0\n1\n.\n"
              + "getSuccessor\n" + oneEdgeInitialRequest + "0\n.\n",
-         concat({oneEdgeUpload, {"ok"}, oneEdgeReached, {"."}, {"ok", "."}, {"ok"}, oneEdgeInitial,
-                 {"."}})},
+         concat({oneEdgeUpload, {"ok"}, oneEdgeReached, {"."}, {"ok", "."}, {"ok", "."}})},
         {"SuccessorRequestErrors",
          model + "getSuccessor\n" + oneEdgeInitialRequest + "-1\n0\n1\n.\n"
              + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n2\n.\n"
@@ -171,6 +171,16 @@ std::vector<Session> oneEdgeSessions()
                   "error", "Can only handle one property at a time", ".",
                   "error", "P has no member named Z", ".",
                   "error", "Protocol violation when receiving property", "."}})},
+        // The whole block is checked or none of it; writing a location is
+        // a side effect.
+        {"PropertiesRefusedWhole",
+         model + check(std::string("A[] P.A") + '\0' + " || P.B") + check("E<> P.A++") + check("P.B --> P.A = 1")
+             + check("A[] P.A || P.B"),
+         concat({oneEdgeUpload,
+                 {"error", "Property text holds a NUL character", ".",
+                  "error", "Property must be side effect free", ".",
+                  "error", "Property must be side effect free", ".",
+                  "ok", "T", "."}})},
         // Checks start at the model's initial state; the trace is replayed
         // from the client's, and only the steps replayed are announced.
         {"TraceFromAStartStateTheDelayDrops",
@@ -302,8 +312,13 @@ std::vector<Session> twoProcessSessions()
     const std::string model = upload(twoProcesses());
     // S0, R0 with n = 2, x <= 4 and y <= 2: nothing can move.
     const std::string stuck = request({0, 0}, {{1, 0, 8}, {2, 0, 4}}, {2});
+    const std::string startWith1 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {1});
     const std::string startWith2 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {2});
-    const std::string startWith3 = request({0, 0}, {{1, 2, 0}, {2, 1, 0}}, {3});
+    // The first three steps of the way to n == 2, from n = 1.
+    const Lines replayFrom1 = concat({block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {2}),
+                                      {"0 1", "1 1", "."}, block({0, 1}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 4}}, {2}),
+                                      {"0 2", "."}, block({0, 0}, {{0, 2, -4}, {1, 0, 8}, {1, 2, 0}, {2, 1, 4}}, {2}),
+                                      {"1 2", "."}});
     return {
         {"UploadAnswersNamesAndProcesses", model, twoProcessesUpload},
         {"InitialStateInBothZoneForms",
@@ -326,10 +341,24 @@ std::vector<Session> twoProcessSessions()
                        {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 8}, {1, 1, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, 4}, {2, 2, 0}},
                        {2}),
                  {".", "."}})},
+        // A lower bound below 0 is read as x >= 0: the states written are
+        // the ones held, with every lower bound.
+        {"NegativeLowerBoundsAreReadAsZero",
+         model + "getTransitions\n" + request({1, 0}, {{0, 1, 2147483646}}, {0}) + "getSuccessor\n"
+             + request({1, 0}, {{0, 2, 7}}, {0}) + "1\n0\n2\n.\n",
+         concat({twoProcessesUpload, {"ok"}, block({1, 0}, {{0, 1, 0}, {0, 2, 0}}, {0}), {"0 2", ".", ".", "ok"},
+                 block({0, 0}, {{0, 1, 0}, {1, 0, 8}, {1, 2, 0}}, {0}), {"."}})},
+        // The edges may come in any order; edges that are no enabled
+        // transition of the state lead nowhere: a false integer guard
+        // (n = 2), an edge from another location, a lone sender.
         {"SuccessorOfTheSynchronisation",
-         model + "getSuccessor\n" + twoProcessesInitialRequest + "2\n0\n1\n1\n1\n.\n",
+         model + "getSuccessor\n" + twoProcessesInitialRequest + "2\n0\n1\n1\n1\n.\n" + "getSuccessor\n"
+             + twoProcessesInitialRequest + "2\n1\n1\n0\n1\n.\n" + "getSuccessor\n" + startWith2
+             + "2\n0\n1\n1\n1\n.\n" + "getSuccessor\n" + twoProcessesInitialRequest + "1\n0\n2\n.\n"
+             + "getSuccessor\n" + twoProcessesInitialRequest + "1\n0\n1\n.\n",
          concat({twoProcessesUpload, {"ok"}, block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {1}),
-                 {"."}})},
+                 {".", "ok"}, block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {1}),
+                 {".", "ok", ".", "ok", ".", "ok", "."}})},
         {"VerdictsOfEveryForm",
          model + check("E<> n == 2") + check("A[] n <= 2") + check("A[] n < 2") + check("E<> deadlock")
              + check("E[] n < 2") + check("A<> n == 2") + check("S.S1 --> Receiver.R0")
@@ -357,16 +386,20 @@ std::vector<Session> twoProcessSessions()
          concat({twoProcessesUpload, {"ok", ".", "ok", "T", ".", "ok", "F", ".", "ok", ".", "ok", "T", ".",
                                       "ok", "T", ".", "ok", ".", "ok", "T", "1", "0"},
                  firstSend, {"."}})},
-        // From n = 2 the second send would count n out of its range: the
-        // replay stops after three steps, and only those are announced.
+        // From n = 1 the second send's guard n < 2 is false: the replay
+        // stops after three steps, and only those are announced; from
+        // n = 2 already the first send is disabled.
         {"ReplayFromTheClientsStateStopsEarly",
-         model + "setOptions\ntrace 1\n.\nstartState\n" + startWith2 + check("E<> n == 2") + "startState\n"
-             + startWith3 + check("E<> n == 2"),
-         concat({twoProcessesUpload, {"ok", ".", "ok", ".", "ok", "T", "3", "0"},
-                 block({1, 1}, {{0, 2, 0}, {1, 2, 8}, {2, 0, 4}, {2, 1, -2}}, {3}), {"0 1", "1 1", "."},
-                 block({0, 1}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 4}}, {3}), {"0 2", "."},
-                 block({0, 0}, {{0, 2, -4}, {1, 0, 8}, {1, 2, 0}, {2, 1, 4}}, {3}), {"1 2", ".", "."},
+         model + "setOptions\ntrace 1\n.\nstartState\n" + startWith1 + check("E<> n == 2") + "startState\n"
+             + startWith2 + check("E<> n == 2"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", ".", "ok", "T", "3", "0"}, replayFrom1, {"."},
                  {"ok", ".", "ok", "T", "0", "0", "."}})},
+        // Settings equal to the current ones keep the checker, and with it
+        // the client's start state.
+        {"EqualSettingsKeepTheStartState",
+         model + "setOptions\ntrace 1\n.\nstartState\n" + startWith1
+             + "setOptions\ntrace 1\nreduction 1\nzoneFormat 1\norder 0\n.\n" + check("E<> n == 2"),
+         concat({twoProcessesUpload, {"ok", ".", "ok", ".", "ok", ".", "ok", "T", "3", "0"}, replayFrom1, {"."}})},
     };
 }
 

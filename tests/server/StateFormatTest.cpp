@@ -107,6 +107,12 @@ TEST_F(StateFormatTest, BlocksReadAndWrittenInBothZoneForms)
          block({"0", "0"}, {{1, 0, 10}, {1, 0, 20}}, {"3", "0"}),
          block({"0", "0"}, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 20}, {1, 1, 0}, {1, 2, 20}, {2, 2, 0}}, {"3", "0"}),
          block({"0", "0"}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 20}}, {"3", "0"})},
+        // A lower bound below 0 is "x >= 0", also when it is beyond the
+        // range, so no clock goes negative.
+        {"clamped lower bounds",
+         block({"0", "0"}, {{0, 1, 2147483646}, {0, 2, 7}, {1, 0, 10}}, {"3", "0"}),
+         block({"0", "0"}, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 10}, {1, 1, 0}, {1, 2, 10}, {2, 2, 0}}, {"3", "0"}),
+         block({"0", "0"}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 10}}, {"3", "0"})},
         // Bounds at and beyond the infinite one are no bound; diagonal
         // bounds above "<= 0" are "<= 0".
         {"clamped bounds",

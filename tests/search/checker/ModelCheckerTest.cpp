@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -260,37 +264,65 @@ TEST(ModelCheckerTest, PropertiesThatDoNotFitTheOptions)
     EXPECT_EQ(ClockInfo::size(), 0) << "a refused checker leaves no tables";
 }
 
+// Whether the checker's "normalisation-filter" makes a stage of the role's
+// class.
+bool extrapolatesAs(const ModelChecker& checker, const char* role)
+{
+    std::unique_ptr<pipeline::Connectable> chosen(checker.getConfiguration().create("normalisation-filter"));
+    std::unique_ptr<pipeline::Connectable> expected(checker.getConfiguration().create(role));
+    if (!chosen || !expected)
+        return false;
+    return typeid(*chosen) == typeid(*expected);
+}
+
 TEST(ModelCheckerTest, ExtrapolationChoice)
 {
-    ParsedModel plain(steps);
-    ParsedModel withDifferences(differences);
+    // Two clocks, so that a property can bring a difference constraint.
+    ParsedModel model("clock x, y;\nprocess P() { state A { x <= 5 }, B; init A;\n"
+                      "  trans A -> B { guard x >= 2; }; }\nsystem P;\n");
+    const char* const lu = "lu-local-normalisation-filter";
+    const char* const local = "local-normalisation-filter";
+    const char* const difference = "difference-normalisation-filter";
     struct Case {
-        ParsedModel* model;
         int extrapolation;
-        const char* property;
-        const char* role;
+        // Checked in turn by one checker; each moves the alias away from
+        // where the one before left it, where the choice allows that.
+        std::vector<std::pair<const char*, const char*>> checks;
     } cases[] = {
-        {&withDifferences, 0, "E<> P.B", "difference-normalisation-filter"},
-        {&plain, 0, "E<> P.B", "lu-local-normalisation-filter"},
-        {&plain, 0, "E<> P.B && deadlock", "local-normalisation-filter"},
-        {&plain, 0, "E[] P.A", "local-normalisation-filter"},
-        {&plain, 1, "E<> P.B", "difference-normalisation-filter"},
-        {&plain, 2, "E<> P.B", "local-normalisation-filter"},
-        {&plain, 3, "E<> P.B", "lu-local-normalisation-filter"},
-        {&plain, 7, "E<> P.B", "normalisation-filter"},
+        {0,
+         {{"E<> P.B", lu},
+          {"E<> P.B && x - y < 1", difference},
+          {"E[] P.A || P.B", local},
+          {"E<> P.B && x - y < 1", difference},
+          {"E<> P.B", lu},
+          {"E<> P.B && deadlock", local},
+          {"E<> P.B", lu}}},
+        // Whatever the property, the same filter; the constructor's own
+        // is the difference filter, which no check of these can move.
+        {1, {{"E<> P.B", difference}, {"E[] P.A || P.B", difference}}},
+        {7, {{"E<> P.B", difference}, {"E[] P.A || P.B", difference}}},
+        {2, {{"E<> P.B", local}, {"E[] P.A || P.B", local}}},
+        {3, {{"E<> P.B", lu}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.property) + " extrapolation " + std::to_string(c.extrapolation));
         Options options = makeOptions();
         options.extrapolation = c.extrapolation;
-        ModelChecker checker(&c.model->parsed, &options);
-        checkProperty(checker, c.property);
-        // Same factory: a stage of the same class.
-        std::unique_ptr<pipeline::Connectable> chosen(checker.getConfiguration().create("normalisation-filter"));
-        std::unique_ptr<pipeline::Connectable> expected(checker.getConfiguration().create(c.role));
-        ASSERT_TRUE(chosen && expected);
-        EXPECT_EQ(typeid(*chosen), typeid(*expected));
+        ModelChecker checker(&model.parsed, &options);
+        for (const auto& [property, role] : c.checks) {
+            SCOPED_TRACE(std::string(property) + " extrapolation " + std::to_string(c.extrapolation));
+            EXPECT_EQ(checkProperty(checker, property), yes);
+            EXPECT_TRUE(extrapolatesAs(checker, role));
+        }
     }
+
+    // A check that fails on the choice leaves the alias where the check
+    // before put it.
+    Options options = makeOptions();
+    options.extrapolation = 3;
+    ModelChecker checker(&model.parsed, &options);
+    EXPECT_EQ(checkProperty(checker, "E<> P.B"), yes);
+    EXPECT_THROW(checkProperty(checker, "E<> P.B && x - y < 1"), SystemException);
+    EXPECT_TRUE(extrapolatesAs(checker, lu));
 }
 
 TEST(ModelCheckerTest, UnderApproximationWithDifferencesAndClockAssignments)
@@ -339,6 +371,10 @@ TEST(ModelCheckerTest, UnsupportedStores)
         {4, 0, "E[] P.A", "Representation not supported"},
         {0, 3, "E<> P.C", "Order not supported"},
         {1, -1, "A[] v < 5", "Order not supported"},
+        // The representation's upper limit first, then the order, then
+        // the lower limit.
+        {4, 3, "E<> P.C", "Representation not supported"},
+        {-1, 3, "E<> P.C", "Order not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message + std::string(" ") + std::to_string(c.representation) + " " + c.property);

@@ -98,6 +98,24 @@ TEST_F(PropertyBuilderTest, TheFirstErrorStopsTheRecords)
     }
 }
 
+TEST_F(PropertyBuilderTest, WritingALocationOrAProcessIsASideEffect)
+{
+    // As writing an integer is, under every quantifier and on either side
+    // of a leads-to.
+    for (const char* text : {"E<> P.A++", "E<> ++P.A", "A[] P.A = 0", "E[] P.A += 1", "A<> P.B--", "E<> --P.B",
+                             "E<> P.A && (P.B = 1)", "P.A++ --> P.B", "P.A --> P.B = 1", "A[] i++",
+                             "i = 1 --> P.B"}) {
+        SCOPED_TRACE(text);
+        builder->parse(text);
+        EXPECT_TRUE(records(*builder).empty());
+        ASSERT_FALSE(builder->getErrorCollector().getErrors().empty());
+        EXPECT_EQ(builder->getErrorCollector().getErrors().front().message, "Property must be side effect free");
+    }
+    builder->parse("E<> P.A == P.B\nP.A --> P.B\n");
+    EXPECT_FALSE(builder->hasErrors());
+    EXPECT_EQ(records(*builder).size(), 2u);
+}
+
 TEST_F(PropertyBuilderTest, AnUnknownQuantifierIsABugAndLeavesNoFragment)
 {
     builder->pushTrue();

@@ -158,6 +158,11 @@ TEST(EvaluateClockGuardFilter, CutsByEveryGuardOrDropsTheState)
         if (test.passes) {
             EXPECT_EQ(sink.lower[0], test.lower);
             EXPECT_EQ(sink.upper[0], DBM_INFINITY);
+        } else {
+            // Dropped: the state is the next one its pool hands out.
+            GlobalState* next = model.system->newState();
+            EXPECT_EQ(next, state);
+            next->release();
         }
     }
 }

@@ -495,51 +495,73 @@ std::vector<std::string> randomOrder(NamedModel& model, const std::vector<int>& 
     return recorder.edges;
 }
 
-// The order the shuffle gives n transitions t0 .. t(n-1) on the generator's
-// next numbers.
-std::vector<std::string> expectedShuffle(int n)
+void internalEdges(NamedModel& model, int count)
 {
-    std::vector<std::string> order;
-    for (int i = 0; i < n; ++i)
-        order.push_back(numbered("t", i));
-    for (int i = 1; i < n; ++i)
-        std::swap(order[size_t(i)], order[unsigned(std::rand()) % unsigned(i)]);
-    return order;
-}
-
-void fiveInternalEdges(NamedModel& model)
-{
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < count; ++i)
         model.named(numbered("t", i), 0, 0, 0);
     model.finish();
 }
 
-TEST_F(TransitionFilterTest, RandomOrderShufflesWithTheRuntimesGenerator)
+TEST_F(TransitionFilterTest, RandomOrderOfFourTransitions)
 {
-    NamedModel model(std::vector<ProcessSpec>{{"P", {"A", "B"}}});
-    fiveInternalEdges(model);
-    for (unsigned seed : {1u, 7u, 12345u}) {
+    // The shuffle of t0 .. t3 draws r1, r2, r3 for i = 1, 2, 3: i = 1
+    // always exchanges entries 0 and 1, so the order depends on r2 % 2 and
+    // r3 % 3 alone.
+    const std::string byDraws[2][3] = {
+        {"t3 t0 t1 t2", "t2 t3 t1 t0", "t2 t0 t3 t1"},
+        {"t3 t2 t0 t1", "t1 t3 t0 t2", "t1 t2 t3 t0"},
+    };
+    NamedModel model(std::vector<ProcessSpec>{{"P", {"A"}}});
+    internalEdges(model, 4);
+    bool seen[2][3] = {};
+    for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         std::srand(seed);
-        bool sourceFirst = false;
-        std::vector<std::string> order = randomOrder(model, {0}, &sourceFirst);
+        std::rand();
+        const unsigned second = unsigned(std::rand()) % 2;
+        const unsigned third = unsigned(std::rand()) % 3;
         std::srand(seed);
-        EXPECT_EQ(order, expectedShuffle(5));
+        bool sourceFirst = false;
+        std::string order;
+        for (const std::string& name : randomOrder(model, {0}, &sourceFirst))
+            order += (order.empty() ? "" : " ") + name;
+        EXPECT_EQ(order, byDraws[second][third]);
         EXPECT_TRUE(sourceFirst);
+        seen[second][third] = true;
     }
+    for (const auto& row : seen)
+        for (bool drawn : row)
+            EXPECT_TRUE(drawn);
+}
 
-    // Three transitions: i = 1 always exchanges 0 and 1, so t1 never stays.
-    NamedModel three(std::vector<ProcessSpec>{{"P", {"A"}}});
-    for (int i = 0; i < 3; ++i)
-        three.named(numbered("t", i), 0, 0, 0);
-    three.finish();
-    for (int run = 0; run < 20; ++run) {
-        std::vector<std::string> order = randomOrder(three, {0});
-        ASSERT_EQ(order.size(), 3u);
-        EXPECT_NE(order[1], "t1");
+TEST_F(TransitionFilterTest, RandomOrderIsOneCycle)
+{
+    // Entry i always moves below i, so the order, read as the permutation
+    // from positions to transitions, is a single cycle through all n.
+    for (int n = 2; n <= 9; ++n) {
+        NamedModel model(std::vector<ProcessSpec>{{"P", {"A"}}});
+        internalEdges(model, n);
+        for (unsigned seed : {1u, 2u, 99u, 4242u}) {
+            SCOPED_TRACE(testing::Message() << n << " transitions, seed " << seed);
+            std::srand(seed);
+            const std::vector<std::string> order = randomOrder(model, {0});
+            ASSERT_EQ(order.size(), size_t(n));
+            std::vector<int> moved(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k)
+                moved[size_t(k)] = std::stoi(order[size_t(k)].substr(1));
+            int length = 0;
+            int k = 0;
+            do {
+                k = moved[size_t(k)];
+                ++length;
+            } while (k != 0 && length <= n);
+            EXPECT_EQ(length, n);
+        }
     }
 
     // No transition: the state goes back to the pool.
+    NamedModel model(std::vector<ProcessSpec>{{"P", {"A", "B"}}});
+    internalEdges(model, 1);
     RandomTransitionFilter stage;
     SuccRecorder recorder(model);
     stage.setProperty(option::SYSTEM, model.system.get());
@@ -556,7 +578,7 @@ TEST_F(TransitionFilterTest, RandomOrderShufflesWithTheRuntimesGenerator)
 TEST_F(TransitionFilterTest, DISABLED_PrintRandomOrder)
 {
     NamedModel model(std::vector<ProcessSpec>{{"P", {"A"}}});
-    fiveInternalEdges(model);
+    internalEdges(model, 5);
     std::string line = "ORDER:";
     for (const std::string& name : randomOrder(model, {0}))
         line += " " + name;
@@ -597,9 +619,11 @@ TEST_F(TransitionFilterTest, AFreshProcessRepeatsTheRandomOrder)
     std::string first = orderOfFreshProcess();
     EXPECT_EQ(first, orderOfFreshProcess());
     // Nothing seeds the generator: it runs as after srand(1).
+    NamedModel model(std::vector<ProcessSpec>{{"P", {"A"}}});
+    internalEdges(model, 5);
     std::srand(1);
     std::string expected = "ORDER:";
-    for (const std::string& name : expectedShuffle(5))
+    for (const std::string& name : randomOrder(model, {0}))
         expected += " " + name;
     EXPECT_EQ(first, expected);
 }

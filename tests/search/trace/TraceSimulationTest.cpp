@@ -1,4 +1,6 @@
 #include "model/tables/ClockInfo.h"
+#include "model/system/ControlState.h"
+#include "search/FilterConfiguration.h"
 #include "search/StageRoles.h"
 #include "search/storage/PassedWaitingListFactories.h"
 #include "search/trace/DelayConcreteValuation.h"
@@ -164,6 +166,88 @@ TEST_F(TraceSimulationTest, NullAndOneStepTraces)
     blocked->step();
     EXPECT_TRUE(blocked->atEnd());
     EXPECT_EQ(blocked->getState(), nullptr);
+}
+
+// P's edges: 0 A -> C (committed) sending on a with n = 2, 1 A -> D when
+// n > 0, 2 C -> A setting n = 1, 3 A -> A broadcasting on all, 4 A -> A
+// sending on b. Q: 0 Q0 -> Q1 receiving on a with n = n + 1, 1 Q0 -> Q0
+// receiving on all, 2 Q1 -> Q0, 3 Q0 -> Q0 receiving on c. R: 0 receives
+// on all, 1 internal.
+const char steps[] = "int[0, 3] n;\nchan a, b, c;\nbroadcast chan all;\n"
+                     "process P() { state A, C, D; commit C; init A;\n"
+                     "  trans A -> C { guard n == 0; sync a!; assign n = 2; }, A -> D { guard n > 0; },\n"
+                     "        C -> A { assign n = 1; }, A -> A { sync all!; }, A -> A { sync b!; };\n"
+                     "}\n"
+                     "process Q() { state Q0, Q1; init Q0;\n"
+                     "  trans Q0 -> Q1 { sync a?; assign n = n + 1; }, Q0 -> Q0 { sync all?; }, Q1 -> Q0 { },\n"
+                     "        Q0 -> Q0 { sync c?; };\n"
+                     "}\n"
+                     "process R() { state R0; init R0; trans R0 -> R0 { sync all?; }, R0 -> R0 { }; }\n"
+                     "system P, Q, R;\n";
+
+// The locations and n of the state a one-step replay reaches, "none" when
+// it reaches nothing.
+std::string reached(CompiledModel& model, const GlobalState& start, std::vector<std::pair<int, int>> step)
+{
+    std::vector<const Transition*> edges;
+    for (const auto& [process, edge] : step)
+        edges.push_back(&model.edge(process, edge));
+    edges.push_back(nullptr);
+    FilterConfiguration configuration;
+    TraceSimulationHandle simulation = new TraceSimulation(new OneStepTrace(edges.data()), model.system, &start,
+                                                           configuration);
+    while (!simulation->atEnd())
+        simulation->step();
+    GlobalState* state = simulation->getState();
+    if (!state)
+        return "none";
+    std::string text;
+    for (int p = 0; p < state->getProcessCount(); ++p)
+        text += state->getLocation(p)->getName() + " ";
+    return text + "n=" + std::to_string(state->getVariables()[0]);
+}
+
+TEST(TraceSimulationSteps, OnlyEnabledCombinationsOfEdgesLeadAnywhere)
+{
+    CompiledModel model(steps);
+    ASSERT_TRUE(model.system);
+    model.system->analyseProcesses();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> step;
+        const char* expected;
+    } fromInitial[] = {
+        // The sender's update runs first, in either order of the step.
+        {"a synchronisation", {{0, 0}, {1, 0}}, "C Q1 R0 n=3"},
+        {"the same, receiver first", {{1, 0}, {0, 0}}, "C Q1 R0 n=3"},
+        {"a broadcast with every enabled receiver", {{2, 0}, {0, 3}, {1, 1}}, "A Q0 R0 n=0"},
+        {"an internal edge", {{2, 1}}, "A Q0 R0 n=0"},
+        {"a false integer guard", {{0, 1}}, "none"},
+        {"an edge from another location", {{0, 2}}, "none"},
+        {"a lone sender on a binary channel", {{0, 0}}, "none"},
+        {"a lone receiver", {{1, 0}}, "none"},
+        {"a sender with a receiver on another channel", {{0, 4}, {1, 3}}, "none"},
+        {"a broadcast without one of its receivers", {{0, 3}, {1, 1}}, "none"},
+        {"a broadcast without receivers", {{0, 3}}, "none"},
+        {"a synchronisation with an extra edge", {{0, 0}, {1, 0}, {2, 1}}, "none"},
+        {"the same edge twice", {{0, 0}, {0, 0}}, "none"},
+        {"no edge", {}, "none"},
+    };
+    GlobalState& initial = model.initial();
+    for (const Case& c : fromInitial) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reached(model, initial, c.step), c.expected);
+    }
+
+    // While P is committed only P may move.
+    const Transition* synchronisation[] = {&model.edge(0, 0), &model.edge(1, 0), nullptr};
+    TraceSimulationHandle toC = new TraceSimulation(new OneStepTrace(synchronisation), model.system, &initial,
+                                                    FilterConfiguration());
+    toC->step();
+    ASSERT_TRUE(toC->getState());
+    EXPECT_EQ(reached(model, *toC->getState(), {{2, 1}}), "none");
+    EXPECT_EQ(reached(model, *toC->getState(), {{1, 2}}), "none");
+    EXPECT_EQ(reached(model, *toC->getState(), {{0, 2}}), "A Q1 R0 n=1");
 }
 
 TEST(DelayConcreteValuation, MovesTheValuationIntoTheZone)
