@@ -10,6 +10,11 @@ void StepTransitionFilter::setStep(const Transition* const* step)
 
 bool StepTransitionFilter::put(GlobalState* state)
 {
+    if (stepLength_ == 0) {
+        static const Transition* const noEdges[] = {nullptr};
+        Succ pair{state, noEdges};
+        return next->put(&pair);
+    }
     found_.clear();
     generateTransitions(state);
     if (found_.empty()) {

@@ -12,8 +12,9 @@
 // first, receivers by process). A state in which the step's edges are no
 // enabled transition (a false data guard, an edge leaving another
 // location, an uncommitted process while another is committed, a missing
-// partner or broadcast receiver, the empty step) is released and put
-// answers false; otherwise put answers the downstream result.
+// partner or broadcast receiver) is released and put answers false;
+// otherwise put answers the downstream result. The empty step takes no
+// edge: the state goes on as it is.
 //
 // Settings and start as for AbstractTransitionFilter. Not re-entrant.
 class StepTransitionFilter : public AbstractTransitionFilter {

@@ -133,13 +133,14 @@ std::vector<Session> oneEdgeSessions()
              + request({0}, {{1, 0, 2}, {0, 1, -6}}) + "1\n0\n1\n.\n",
          concat({oneEdgeUpload, {"ok", ".", "ok", "."}})},
         // The replay delays the state sent before it takes the edges; a
-        // state that the invariant rules out has no successor, and no
-        // edge at all is no transition.
+        // state that the invariant rules out has no successor; no edge at
+        // all leaves the delayed state.
         {"Successors",
          model + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n1\n.\n"
              + "getSuccessor\n" + request({0}, {{0, 1, -14}}) + "1\n0\n1\n.\n"
              + "getSuccessor\n" + oneEdgeInitialRequest + "0\n.\n",
-         concat({oneEdgeUpload, {"ok"}, oneEdgeReached, {"."}, {"ok", "."}, {"ok", "."}})},
+         concat({oneEdgeUpload, {"ok"}, oneEdgeReached, {"."}, {"ok", "."}, {"ok"}, oneEdgeInitial,
+                 {"."}})},
         {"SuccessorRequestErrors",
          model + "getSuccessor\n" + oneEdgeInitialRequest + "-1\n0\n1\n.\n"
              + "getSuccessor\n" + oneEdgeInitialRequest + "1\n0\n2\n.\n"

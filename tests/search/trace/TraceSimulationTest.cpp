@@ -231,7 +231,7 @@ TEST(TraceSimulationSteps, OnlyEnabledCombinationsOfEdgesLeadAnywhere)
         {"a broadcast without receivers", {{0, 3}}, "none"},
         {"a synchronisation with an extra edge", {{0, 0}, {1, 0}, {2, 1}}, "none"},
         {"the same edge twice", {{0, 0}, {0, 0}}, "none"},
-        {"no edge", {}, "none"},
+        {"no edge: the state itself", {}, "A Q0 R0 n=0"},
     };
     GlobalState& initial = model.initial();
     for (const Case& c : fromInitial) {
