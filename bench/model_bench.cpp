@@ -16,9 +16,9 @@
 #include "model/system/System.h"
 #include "model/tables/VariableInfo.h"
 #include "model/code/VariableTable.h"
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Load.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <benchmark/benchmark.h>
 

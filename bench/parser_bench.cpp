@@ -1,12 +1,12 @@
 // Speed of the type checker on models whose constants form long chains,
 // each read by the next: checking must stay linear in the model's size.
 
-#include "parser/ErrorCollector.h"
-#include "parser/Parser.h"
-#include "parser/SystemBuilder.h"
-#include "parser/TextParser.h"
-#include "parser/TimedAutomataSystem.h"
-#include "parser/TypeChecker.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Parser.h"
+#include "parser/building/SystemBuilder.h"
+#include "parser/reading/TextParser.h"
+#include "parser/parsed/TimedAutomataSystem.h"
+#include "parser/checking/TypeChecker.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // run and is changed only by the command handlers.
 
 #include "base/Handle.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 #include "search/Options.h"
 #include "search/checker/ModelChecker.h"
 

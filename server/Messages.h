@@ -1,7 +1,7 @@
 #ifndef SERVER_MESSAGES_H
 #define SERVER_MESSAGES_H
 
-#include "parser/ErrorCollector.h"
+#include "parser/reading/ErrorCollector.h"
 
 #include <ostream>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "server/ModelUpload.h"
 
-#include "parser/Load.h"
+#include "parser/reading/Load.h"
 #include "server/Messages.h"
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"

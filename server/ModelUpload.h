@@ -1,8 +1,8 @@
 #ifndef SERVER_MODEL_UPLOAD_H
 #define SERVER_MODEL_UPLOAD_H
 
-#include "parser/ErrorCollector.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <istream>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "server/ProcessList.h"
 
-#include "parser/symbols.h"
+#include "parser/parsed/symbols.h"
 
 void writeProcessList(std::ostream& out, const VEKT::TimedAutomataSystem& system)
 {

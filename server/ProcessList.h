@@ -1,7 +1,7 @@
 #ifndef SERVER_PROCESS_LIST_H
 #define SERVER_PROCESS_LIST_H
 
-#include "parser/TimedAutomataSystem.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
 #include "bench/end_to_end/PropertyRun.h"
 
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Load.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 #include "search/Options.h"
 #include "search/checker/AbstractJob.h"
 #include "search/checker/ModelChecker.h"

@@ -1,7 +1,7 @@
 #ifndef MODEL_VARIABLE_H
 #define MODEL_VARIABLE_H
 
-#include "parser/symbols.h"
+#include "parser/parsed/symbols.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "model/compile/ClockComparison.h"
 
-#include "parser/type.h"
+#include "parser/parsed/type.h"
 
 using VEKT::expression_t;
 using VEKT::type_t;

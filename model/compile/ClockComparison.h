@@ -1,7 +1,7 @@
 #ifndef MODEL_CLOCK_COMPARISON_H
 #define MODEL_CLOCK_COMPARISON_H
 
-#include "parser/expression.h"
+#include "parser/parsed/expression.h"
 
 // A comparison between clocks taken apart into i - j ~ bound: the clock
 // written on the left (i), the clock written on the right (j) and the data

@@ -9,9 +9,9 @@
 #include "model/system/System.h"
 #include "model/property/TCTLExpression.h"
 #include "model/code/VariableTable.h"
-#include "parser/Interpreter.h"
-#include "parser/TimedAutomataSystem.h"
-#include "parser/expression.h"
+#include "parser/checking/Interpreter.h"
+#include "parser/parsed/TimedAutomataSystem.h"
+#include "parser/parsed/expression.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #include "model/compile/ConstantCache.h"
 #include "model/property/TCTLExpressions.h"
 #include "model/compile/VariableAccessCollector.h"
-#include "parser/RangeAnalyser.h"
-#include "parser/Statement.h"
+#include "parser/checking/RangeAnalyser.h"
+#include "parser/parsed/Statement.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "base/Exceptions.h"
 #include "model/compile/ClockComparison.h"
 #include "model/tables/VariableInfo.h"
-#include "parser/Statement.h"
+#include "parser/parsed/Statement.h"
 
 #include <climits>
 

@@ -5,11 +5,11 @@
 #include "model/code/Program.h"
 #include "model/code/ProgramExpression.h"
 #include "model/code/VariableTable.h"
-#include "parser/Interpreter.h"
-#include "parser/StatementVisitor.h"
-#include "parser/TimedAutomataSystem.h"
-#include "parser/declarations.h"
-#include "parser/expression.h"
+#include "parser/checking/Interpreter.h"
+#include "parser/parsed/StatementVisitor.h"
+#include "parser/parsed/TimedAutomataSystem.h"
+#include "parser/parsed/declarations.h"
+#include "parser/parsed/expression.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "model/compile/VariableAccessCollector.h"
 
-#include "parser/TimedAutomataSystem.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 #define MODEL_VARIABLE_ACCESS_COLLECTOR_H
 
 #include "model/code/Variable.h"
-#include "parser/Interpreter.h"
-#include "parser/RangeAnalyser.h"
-#include "parser/expression.h"
+#include "parser/checking/Interpreter.h"
+#include "parser/checking/RangeAnalyser.h"
+#include "parser/parsed/expression.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 #define SEARCH_CHECKER_ABSTRACT_JOB_H
 
 #include "base/Object.h"
-#include "parser/expression.h"
+#include "parser/parsed/expression.h"
 #include "search/checker/PropertyType.h"
 #include "search/trace/Trace.h"
 

@@ -1,7 +1,7 @@
 #include "search/checker/CheckerFactories.h"
 
 #include "base/Exceptions.h"
-#include "parser/expression_kinds.h"
+#include "parser/parsed/expression_kinds.h"
 #include "search/OptionKeys.h"
 #include "search/storage/PassedListFactories.h"
 #include "search/storage/PassedWaitingListFactories.h"

@@ -3,7 +3,7 @@
 
 #include "base/Handle.h"
 #include "model/system/System.h"
-#include "parser/expression.h"
+#include "parser/parsed/expression.h"
 #include "search/Options.h"
 #include "search/storage/PassedList.h"
 #include "search/storage/PassedWaitingList.h"

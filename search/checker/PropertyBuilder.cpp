@@ -2,9 +2,9 @@
 
 #include "base/Exceptions.h"
 #include "model/property/TCTLExpressions.h"
-#include "parser/TextParser.h"
-#include "parser/expression_kinds.h"
-#include "parser/type.h"
+#include "parser/reading/TextParser.h"
+#include "parser/parsed/expression_kinds.h"
+#include "parser/parsed/type.h"
 #include "search/checker/DeadlockExpr.h"
 
 #include <utility>

@@ -5,10 +5,10 @@
 #include "base/Object.h"
 #include "model/compile/CommonBuilder.h"
 #include "model/property/TCTLExpression.h"
-#include "parser/ErrorCollector.h"
-#include "parser/ExpressionBuilder.h"
-#include "parser/TypeChecker.h"
-#include "parser/expression.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/building/ExpressionBuilder.h"
+#include "parser/checking/TypeChecker.h"
+#include "parser/parsed/expression.h"
 #include "search/checker/PropertyType.h"
 
 #include <cstdio>

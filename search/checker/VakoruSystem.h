@@ -6,7 +6,7 @@
 #include "model/compile/CommonBuilder.h"
 #include "model/state/GlobalState.h"
 #include "model/system/System.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 #include "search/checker/PropertyBuilder.h"
 #include "search/reachability/CollectSuccessorSink.h"
 

@@ -1,6 +1,6 @@
 #include "tests/fuzz/FuzzModel.h"
 
-#include "parser/Load.h"
+#include "parser/reading/Load.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "base/Handle.h"
 #include "model/compile/CommonBuilder.h"
 #include "model/system/System.h"
-#include "parser/ErrorCollector.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 namespace fuzzing {
 

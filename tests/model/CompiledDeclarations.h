@@ -1,14 +1,14 @@
 #ifndef TESTS_MODEL_COMPILED_DECLARATIONS_H
 #define TESTS_MODEL_COMPILED_DECLARATIONS_H
 
-#include "FakeState.h"
+#include "tests/model/FakeState.h"
 #include "base/Exceptions.h"
 #include "model/tables/ClockInfo.h"
 #include "model/compile/Compiler.h"
 #include "model/tables/VariableInfo.h"
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Load.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <gtest/gtest.h>
 

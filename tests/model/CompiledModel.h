@@ -6,9 +6,9 @@
 #include "model/compile/CommonBuilder.h"
 #include "model/state/GlobalState.h"
 #include "model/tables/VariableInfo.h"
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Load.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <gtest/gtest.h>
 

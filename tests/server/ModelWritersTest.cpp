@@ -1,9 +1,9 @@
 // The error report and the process list of the model commands.
-#include "parser/ErrorCollector.h"
-#include "parser/Parser.h"
-#include "parser/SystemBuilder.h"
-#include "parser/TextParser.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Parser.h"
+#include "parser/building/SystemBuilder.h"
+#include "parser/reading/TextParser.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 #include "server/Messages.h"
 #include "server/ProcessList.h"
 

@@ -2,9 +2,9 @@
 // (odd: the old syntax) and the rest is a whole model text, parsed and
 // type-checked.
 
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Load.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 
 #include <cstddef>
 #include <cstdint>

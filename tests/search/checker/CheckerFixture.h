@@ -7,9 +7,9 @@
 #include "model/tables/ChannelInfo.h"
 #include "model/tables/ClockInfo.h"
 #include "model/tables/VariableInfo.h"
-#include "parser/ErrorCollector.h"
-#include "parser/Load.h"
-#include "parser/TimedAutomataSystem.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Load.h"
+#include "parser/parsed/TimedAutomataSystem.h"
 #include "search/checker/AbstractJob.h"
 #include "search/checker/ModelChecker.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "model/property/TCTLExpressions.h"
-#include "parser/expression_kinds.h"
+#include "parser/parsed/expression_kinds.h"
 #include "search/checker/PropertyBuilder.h"
 
 #include <gtest/gtest.h>

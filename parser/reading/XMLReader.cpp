@@ -1,0 +1,677 @@
+#include "parser/reading/XMLReader.h"
+
+#include "base/FormattedError.h"
+#include "parser/reading/AttributeScanner.h"
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Keywords.h"
+#include "parser/reading/Parser.h"
+#include "parser/building/ParserBuilder.h"
+#include "parser/reading/TextParser.h"
+#include "parser/checking/TypeException.h"
+
+#include <libxml/xmlreader.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace VEKT {
+
+namespace {
+
+// A document that cannot be walked: the walk stops at once.
+BASE_DECLARE_FORMATTED_ERROR(StructureFault);
+BASE_DEFINE_FORMATTED_ERROR(StructureFault)
+
+enum tag_t {
+    TAG_NTA, TAG_IMPORTS, TAG_DECLARATION, TAG_TEMPLATE, TAG_INSTANTIATION, TAG_SYSTEM,
+    TAG_NAME, TAG_PARAMETER, TAG_LOCATION, TAG_INIT, TAG_TRANSITION, TAG_URGENT,
+    TAG_COMMITTED, TAG_SOURCE, TAG_TARGET, TAG_LABEL, TAG_NAIL,
+};
+
+const char* const elementNames[] = {
+    "nta", "imports", "declaration", "template", "instantiation", "system",
+    "name", "parameter", "location", "init", "transition", "urgent",
+    "committed", "source", "target", "label", "nail",
+};
+
+constexpr int tagCount = sizeof elementNames / sizeof elementNames[0];
+
+// The path's mark for an element whose name is none of the above.
+constexpr int TAG_UNKNOWN = tagCount;
+
+// The tag of an element name, or -1.
+int lookupElement(const char* name)
+{
+    for (int tag = 0; tag < tagCount; ++tag) {
+        if (std::strcmp(elementNames[tag], name) == 0)
+            return tag;
+    }
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isIdentifierChar(char c)
+{
+    return isIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
+}
+
+bool isBlank(const char* text)
+{
+    if (text == nullptr)
+        return true;
+    while (isSpace(*text))
+        ++text;
+    return *text == '\0';
+}
+
+// The identifier in `text` without surrounding white space; nullptr and the
+// message in `error` when there is none.
+std::optional<std::string> checkIdentifier(const char* text, const char** error)
+{
+    while (isSpace(*text))
+        ++text;
+    if (*text == '\0') {
+        *error = "Identifier expected";
+        return std::nullopt;
+    }
+    const char* end = text;
+    if (!isIdentifierStart(*end)) {
+        *error = "Invalid identifier";
+        return std::nullopt;
+    }
+    while (isIdentifierChar(*end))
+        ++end;
+    if (!isBlank(end)) {
+        *error = "Invalid identifier";
+        return std::nullopt;
+    }
+    return std::string(text, end);
+}
+
+// The element being read: per open element the children seen so far at
+// its depth, plus the level of the innermost element's children.
+class Path : public XPath {
+public:
+    Path() : levels_(1) {}
+
+    // An element has been entered.
+    void push(int tag)
+    {
+        Level& level = levels_.back();
+        level.last = tag;
+        ++level.total;
+        ++level.counts[tag];
+        levels_.emplace_back();
+    }
+
+    // An element with a name outside the known ones has been entered; the
+    // walk stops there, so it is always the innermost element.
+    void pushUnknown(const char* name)
+    {
+        unknownName_ = name;
+        push(TAG_UNKNOWN);
+    }
+
+    // The element being left.
+    int pop()
+    {
+        if (levels_.size() < 2)
+            throw StructureFault("%s", "End of an element that was not opened");
+        levels_.pop_back();
+        return levels_.back().last;
+    }
+
+    // Where an element stands, taken while the reader is on its start.
+    struct Mark {
+        size_t depth;
+        uint32_t siblings;
+    };
+    Mark mark() const { return Mark{levels_.size(), levels_[levels_.size() - 2].total}; }
+
+    // Whether the reader is still inside the marked element (or on its end).
+    bool within(const Mark& element) const
+    {
+        return levels_.size() >= element.depth && levels_[element.depth - 2].total == element.siblings;
+    }
+
+    size_t depth() const { return levels_.size(); }
+
+    std::string get() const override
+    {
+        std::string path;
+        for (const Level& level : levels_) {
+            if (level.last < 0)
+                break;
+            int tag = level.last;
+            path += "/";
+            if (tag == TAG_UNKNOWN) {
+                // Nothing of this name can have been read before it.
+                path += unknownName_;
+                path += "[1]";
+                break;
+            }
+            path += elementNames[tag];
+            if (tag == TAG_TEMPLATE || tag == TAG_LOCATION || tag == TAG_TRANSITION || tag == TAG_LABEL
+                || tag == TAG_NAIL) {
+                path += '[';
+                path += std::to_string(level.counts[tag]);
+                path += ']';
+            }
+        }
+        return path;
+    }
+
+private:
+    // The children of one element seen so far: the last one's tag (-1
+    // before the first) and how many of each tag, so that a path costs the
+    // same however many siblings came before.
+    struct Level {
+        int last = -1;
+        uint32_t total = 0;
+        uint32_t counts[TAG_UNKNOWN + 1] = {};
+    };
+
+    std::vector<Level> levels_;
+    std::string unknownName_;
+};
+
+// An attribute's value, released with xmlFree.
+struct XmlText {
+    xmlChar* text;
+    explicit XmlText(xmlChar* value) : text(value) {}
+    ~XmlText() { xmlFree(text); }
+    XmlText(const XmlText&) = delete;
+    XmlText& operator=(const XmlText&) = delete;
+    const char* get() const { return reinterpret_cast<const char*>(text); }
+};
+
+// libxml2's diagnostics go to standard error, at most a few of them and
+// each cut short. The first fatal error stops the parse: such a document is
+// not well-formed and fails at the next node anyway, while parsing on after
+// it can cost time and output that grow faster than the document.
+class Diagnostics {
+public:
+    static void report(void* data, xmlErrorPtr error)
+    {
+        if (error == nullptr)
+            return;
+        if (error->level == XML_ERR_FATAL && error->domain == XML_FROM_PARSER && error->ctxt != nullptr)
+            xmlStopParser(static_cast<xmlParserCtxtPtr>(error->ctxt));
+        static_cast<Diagnostics*>(data)->write(*error);
+    }
+
+private:
+    static constexpr int maxWritten = 10;
+    static constexpr int maxLength = 200;
+
+    void write(const xmlError& error)
+    {
+        if (written_ > maxWritten)
+            return;
+        if (written_++ == maxWritten) {
+            std::fputs("XML: further diagnostics are not shown\n", stderr);
+            return;
+        }
+        const char* message = error.message != nullptr ? error.message : "";
+        int length = static_cast<int>(std::strcspn(message, "\n"));
+        std::fprintf(stderr, "XML line %d: %.*s%s\n", error.line, length < maxLength ? length : maxLength, message,
+                     length > maxLength ? "..." : "");
+    }
+
+    int written_ = 0;
+};
+
+class XMLReader {
+public:
+    XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+        : reader_(reader), builder_(builder), errors_(errors), newSyntax_(newSyntax)
+    {
+        xmlTextReaderSetStructuredErrorHandler(reader_, Diagnostics::report, &diagnostics_);
+        errors_->setPath(&path_);
+    }
+
+    // The path detaches itself from the collector when it goes.
+    ~XMLReader() { xmlFreeTextReader(reader_); }
+
+    XMLReader(const XMLReader&) = delete;
+    XMLReader& operator=(const XMLReader&) = delete;
+
+    // The whole walk; a StructureFault leaves it.
+    void readNta()
+    {
+        advance();
+        if (!begin(TAG_NTA, true))
+            throw StructureFault("The document element must be 'nta', not '%s'", localName());
+        advance();
+
+        if (begin(TAG_DECLARATION, true))
+            readFragment(PART_DECLARATIONS, enterText());
+        while (begin(TAG_TEMPLATE, true))
+            readTemplate();
+        if (begin(TAG_INSTANTIATION, false))
+            readFragment(PART_INSTANTIATIONS, enterText().value_or(""));
+        if (!begin(TAG_SYSTEM, false))
+            throw StructureFault("Element '%s' is out of place", localName());
+        readFragment(PART_SYSTEM, enterText().value_or(""));
+        try {
+            builder_->finishModel();
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+        }
+    }
+
+private:
+    const char* localName()
+    {
+        const xmlChar* name = xmlTextReaderConstLocalName(reader_);
+        return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    }
+
+    int getNodeType() { return xmlTextReaderNodeType(reader_); }
+
+    int getElement()
+    {
+        int tag = lookupElement(localName());
+        if (tag < 0)
+            throw StructureFault("Unknown element '%s'", localName());
+        return tag;
+    }
+
+    bool isEmpty() { return xmlTextReaderIsEmptyElement(reader_) == 1; }
+
+    // Steps one node forward, keeping the path in step.
+    void advance()
+    {
+        int type = getNodeType();
+        if (type == XML_READER_TYPE_END_ELEMENT || (type == XML_READER_TYPE_ELEMENT && isEmpty())) {
+            if (path_.pop() != getElement())
+                throw StructureFault("Unexpected end of element '%s'", localName());
+        }
+        int status = xmlTextReaderRead(reader_);
+        if (status < 0)
+            throw StructureFault("%s", "The document is not well-formed XML");
+        // Only a document without a system element runs out of nodes.
+        if (status == 0)
+            throw StructureFault("%s", "The document ends before its 'system' element");
+        if (getNodeType() == XML_READER_TYPE_ELEMENT) {
+            // The fault about an unknown element names that element.
+            int tag = lookupElement(localName());
+            if (tag < 0) {
+                path_.pushUnknown(localName());
+                throw StructureFault("Unknown element '%s'", localName());
+            }
+            path_.push(tag);
+        }
+    }
+
+    // Whether the next element is `tag`, without consuming it; an empty one
+    // is passed over when `skipEmpty`.
+    bool begin(int tag, bool skipEmpty)
+    {
+        for (;;) {
+            if (getNodeType() == XML_READER_TYPE_ELEMENT) {
+                if (getElement() != tag)
+                    return false;
+                if (!(skipEmpty && isEmpty()))
+                    return true;
+            }
+            advance();
+        }
+    }
+
+    // Enters the current element and answers its text, if it has one: its
+    // first child when that is a text that is not blank.
+    std::optional<std::string> enterText()
+    {
+        bool empty = isEmpty();
+        advance();
+        textOpen_ = !empty;
+        if (empty || getNodeType() != XML_READER_TYPE_TEXT)
+            return std::nullopt;
+        const char* text = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_));
+        if (isBlank(text))
+            return std::nullopt;
+        return std::string(text);
+    }
+
+    // Called once the text of the element last entered has been used:
+    // passes over the rest of its content, up to its end or a child element,
+    // and records an error when some of its text is left unread (text after
+    // a comment or a processing instruction, or an entity reference).
+    void checkRestOfText()
+    {
+        if (!textOpen_)
+            return;
+        textOpen_ = false;
+        const char* interrupted = nullptr;
+        for (;;) {
+            switch (getNodeType()) {
+            case XML_READER_TYPE_ELEMENT:
+            case XML_READER_TYPE_END_ELEMENT:
+                return;
+            case XML_READER_TYPE_ENTITY_REFERENCE:
+                errors_->addError("Entity reference '&%s;' is not read", localName());
+                return;
+            case XML_READER_TYPE_COMMENT:
+                if (interrupted == nullptr)
+                    interrupted = "Text after a comment is not read";
+                break;
+            case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+                if (interrupted == nullptr)
+                    interrupted = "Text after a processing instruction is not read";
+                break;
+            case XML_READER_TYPE_TEXT:
+                if (interrupted != nullptr
+                    && !isBlank(reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_)))) {
+                    errors_->addError("%s", interrupted);
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+            advance();
+        }
+    }
+
+    // Parses the text of the element just entered, if it has one, as
+    // `part`, then checks that none of its text was left unread. Answers the
+    // parse's result, 0 when there was no text.
+    int readFragment(int part, const std::optional<std::string>& text)
+    {
+        int result = text ? parse(*text, part) : 0;
+        checkRestOfText();
+        return result;
+    }
+
+    std::optional<std::string> attribute(const char* name)
+    {
+        XmlText value(xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(name)));
+        if (value.get() == nullptr)
+            return std::nullopt;
+        return std::string(value.get());
+    }
+
+    int parse(const std::string& text, int part)
+    {
+        return parseKPLBuffer(text.c_str(), builder_, errors_, newSyntax_, part);
+    }
+
+    const std::string& resolveLocation(const std::optional<std::string>& id)
+    {
+        if (!id)
+            throw StructureFault("%s", "Missing attribute 'ref'");
+        auto found = locations_.find(*id);
+        if (found == locations_.end())
+            throw StructureFault("Reference to an undeclared location '%s'", id->c_str());
+        return found->second;
+    }
+
+    // The checked text of a `name` element, if one comes next.
+    std::optional<std::string> readName()
+    {
+        if (!begin(TAG_NAME, true))
+            return std::nullopt;
+        std::optional<std::string> text = enterText();
+        checkRestOfText();
+        if (!text)
+            return std::nullopt;
+        const char* error = nullptr;
+        std::optional<std::string> name = checkIdentifier(text->c_str(), &error);
+        if (!name) {
+            errors_->addError("%s", error);
+            return std::nullopt;
+        }
+        if (isKeyword(name->c_str(), (newSyntax_ ? SYNTAX_NEW : SYNTAX_OLD) | SYNTAX_PROPERTY)) {
+            errors_->addError("%s", "Keywords are not allowed here");
+            return std::nullopt;
+        }
+        return name;
+    }
+
+    // Passes over what is left of the marked element, up to its end.
+    void skipRest(const Path::Mark& element)
+    {
+        while (path_.within(element)
+               && !(getNodeType() == XML_READER_TYPE_END_ELEMENT && path_.depth() == element.depth))
+            advance();
+    }
+
+    void readTemplate()
+    {
+        Path::Mark templ = path_.mark();
+        advance();
+        bool begun = false;
+        try {
+            std::string name = readName().value_or("_");
+            int parameterCount = 0;
+            if (begin(TAG_PARAMETER, true))
+                parameterCount = readFragment(PART_PARAMETERS, enterText());
+            builder_->beginTemplate(name.c_str(), parameterCount);
+            begun = true;
+            if (begin(TAG_DECLARATION, true))
+                readFragment(PART_DECLARATIONS, enterText());
+            while (readLocation()) {
+            }
+            if (begin(TAG_INIT, false)) {
+                std::optional<std::string> ref = attribute("ref");
+                if (!ref)
+                    errors_->addError("%s", "Missing initial state");
+                else
+                    builder_->setInitialLocation(resolveLocation(ref).c_str());
+                advance();
+            } else {
+                errors_->addError("%s", "Missing initial state");
+            }
+            while (readTransition()) {
+            }
+            begun = false;
+            builder_->endTemplate();
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+            skipRest(templ);
+            // The builder must not stay inside the template: what follows
+            // belongs to the system.
+            if (begun)
+                endTemplateAfterFault();
+        }
+    }
+
+    void endTemplateAfterFault()
+    {
+        try {
+            builder_->endTemplate();
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+        }
+    }
+
+    bool readLocation()
+    {
+        if (!begin(TAG_LOCATION, false))
+            return false;
+        std::optional<std::string> id = attribute("id");
+        Path::Mark location = path_.mark();
+        advance();
+        try {
+            std::optional<std::string> name = readName();
+            bool hasInvariant = readLabels();
+            bool urgent = false;
+            bool committed = false;
+            if (begin(TAG_URGENT, false)) {
+                advance();
+                urgent = true;
+            }
+            if (begin(TAG_COMMITTED, false)) {
+                advance();
+                committed = true;
+            }
+            std::string locationName;
+            if (name) {
+                locationName = *name;
+            } else {
+                locationName = "_";
+                if (id)
+                    locationName += *id;
+            }
+            if (id)
+                locations_[*id] = locationName;
+            builder_->addLocationDecl(locationName.c_str(), hasInvariant);
+            if (committed)
+                builder_->markCommitted(locationName.c_str());
+            if (urgent)
+                builder_->markUrgent(locationName.c_str());
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+            skipRest(location);
+        }
+        return true;
+    }
+
+    bool readTransition()
+    {
+        if (!begin(TAG_TRANSITION, true))
+            return false;
+        Path::Mark transition = path_.mark();
+        advance();
+        try {
+            std::string source = readEnd(TAG_SOURCE);
+            std::string target = readEnd(TAG_TARGET);
+            readLabels();
+            while (begin(TAG_NAIL, false))
+                advance();
+            builder_->addTransitionDecl(source.c_str(), target.c_str());
+        } catch (const TypeException& exception) {
+            errors_->addError("%s", exception.what());
+            skipRest(transition);
+        }
+        return true;
+    }
+
+    // Parses the labels that come next, each of the four kinds as its own
+    // fragment wherever it stands; the builder decides what a label means
+    // there. Labels of other kinds are passed over. Answers whether the last
+    // invariant label parsed without failing.
+    bool readLabels()
+    {
+        bool hasInvariant = false;
+        while (begin(TAG_LABEL, true)) {
+            std::optional<std::string> kind = attribute("kind");
+            std::optional<std::string> text = enterText();
+            int part = kind ? labelPart(*kind) : -1;
+            if (part < 0)
+                continue;
+            if (text) {
+                int result = parse(*text, part);
+                if (part == PART_INVARIANT)
+                    hasInvariant = result != -1;
+            }
+            checkRestOfText();
+        }
+        return hasInvariant;
+    }
+
+    static int labelPart(const std::string& kind)
+    {
+        if (kind == "invariant")
+            return PART_INVARIANT;
+        if (kind == "guard")
+            return PART_GUARD;
+        if (kind == "synchronisation")
+            return PART_SYNCHRONISATION;
+        if (kind == "assignment")
+            return PART_ASSIGNMENT;
+        return -1;
+    }
+
+    // The location named by the `source` or `target` element that must come
+    // next.
+    std::string readEnd(int tag)
+    {
+        if (!begin(tag, false))
+            throw StructureFault("Element '%s' is missing", elementNames[tag]);
+        std::string name = resolveLocation(attribute("ref"));
+        advance();
+        return name;
+    }
+
+    xmlTextReaderPtr reader_;
+    ParserBuilder* builder_;
+    ErrorCollector* errors_;
+    bool newSyntax_;
+    std::map<std::string, std::string> locations_;
+    Path path_;
+    Diagnostics diagnostics_;
+    // Whether the element last entered by enterText has content to check.
+    bool textOpen_ = false;
+};
+
+int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+{
+    if (reader == nullptr) {
+        errors->addError("%s", "The document cannot be read");
+        return -1;
+    }
+    XMLReader walker(reader, builder, errors, newSyntax);
+    try {
+        walker.readNta();
+    } catch (const StructureFault& fault) {
+        // No position inside a fragment applies to the document's structure.
+        errors->setPosition(-1, -1, -1, -1);
+        errors->addError("%s", fault.what());
+        return -1;
+    }
+    return 0;
+}
+
+int refuseAttributes(ErrorCollector* errors)
+{
+    errors->setPosition(-1, -1, -1, -1);
+    errors->addError("An element has more than %u attributes", AttributeScanner::maxAttributes);
+    return -1;
+}
+
+} // namespace
+
+int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCollector* errors,
+                   bool newSyntax)
+{
+    if (document.size() > static_cast<size_t>(INT_MAX)) {
+        errors->addError("%s", "The document is too large");
+        return -1;
+    }
+    AttributeScanner scanner;
+    if (!scanner.feed(document.data(), document.size()))
+        return refuseAttributes(errors);
+    xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
+                                                 nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET);
+    return walk(reader, builder, errors, newSyntax);
+}
+
+int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+{
+    // A file that cannot be opened is left to libxml2 to report.
+    if (FILE* file = std::fopen(fileName, "rb")) {
+        AttributeScanner scanner;
+        char chunk[16384];
+        bool within = true;
+        size_t size;
+        while (within && (size = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            within = scanner.feed(chunk, size);
+        std::fclose(file);
+        if (!within)
+            return refuseAttributes(errors);
+    }
+    xmlTextReaderPtr reader =
+        xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET);
+    return walk(reader, builder, errors, newSyntax);
+}
+
+} // namespace VEKT

@@ -1,0 +1,371 @@
+#include "parser/reading/Load.h"
+
+#include "parser/reading/ErrorCollector.h"
+#include "parser/reading/Parser.h"
+#include "parser/building/SystemBuilder.h"
+#include "parser/reading/TextParser.h"
+#include "parser/parsed/TimedAutomataSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A small XML model: one template with two locations and one edge. The
+// four texts replace the fixture's invariant, guard, update and system line.
+std::string document(const std::string& invariant = "x &lt;= 5", const std::string& guard = "x &gt; 1",
+                     const std::string& update = "x = 0, i = i + 1", const std::string& system = "system P;")
+{
+    return "<nta><declaration>clock x; int i;</declaration>"
+           "<template><name>P</name>"
+           "<location id=\"a\"><name>A</name><label kind=\"invariant\">" + invariant + "</label></location>"
+           "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"guard\">" + guard + "</label><label kind=\"assignment\">" + update + "</label>"
+           "</transition></template><system>" + system + "</system></nta>";
+}
+
+// A record as one comparable line.
+std::string describe(const VEKT::error_t& record)
+{
+    return record.xpath + " " + std::to_string(record.first_line) + "." + std::to_string(record.first_column) +
+           "-" + std::to_string(record.last_line) + "." + std::to_string(record.last_column) + " " +
+           record.message;
+}
+
+std::vector<std::string> describe(const std::vector<VEKT::error_t>& records)
+{
+    std::vector<std::string> lines;
+    for (const VEKT::error_t& record : records)
+        lines.push_back(describe(record));
+    return lines;
+}
+
+struct Outcome {
+    bool result;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+
+    bool operator==(const Outcome& other) const
+    {
+        return result == other.result && errors == other.errors && warnings == other.warnings;
+    }
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out)
+{
+    *out << (outcome.result ? "true" : "false");
+    for (const std::string& line : outcome.errors)
+        *out << "\n  error " << line;
+    for (const std::string& line : outcome.warnings)
+        *out << "\n  warning " << line;
+}
+
+template <class Load>
+Outcome outcomeOf(Load load)
+{
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem system;
+    Outcome outcome;
+    outcome.result = load(&errors, &system);
+    outcome.errors = describe(errors.getErrors());
+    outcome.warnings = describe(errors.getWarnings());
+    return outcome;
+}
+
+Outcome loadXML(const std::string& text)
+{
+    return outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+        return VEKT::loadXMLBuffer(text, errors, system, true);
+    });
+}
+
+// A file that is removed with the object.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& text)
+    {
+        char name[] = "/tmp/vakoru-load-XXXXXX";
+        int descriptor = mkstemp(name);
+        path = name;
+        if (descriptor >= 0) {
+            FILE* file = fdopen(descriptor, "w");
+            fwrite(text.data(), 1, text.size(), file);
+            fclose(file);
+        }
+    }
+    ~TemporaryFile() { std::remove(path.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    std::string path;
+};
+
+const std::string guardLabel = "/nta/template[1]/transition[1]/label[1]";
+
+TEST(LoadXMLBuffer, CleanModelLoadsWithoutRecords)
+{
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem system;
+    EXPECT_TRUE(VEKT::loadXMLBuffer(document(), &errors, &system, true));
+    EXPECT_FALSE(errors.hasErrors());
+    EXPECT_FALSE(errors.hasWarnings());
+    ASSERT_EQ(system.getProcesses().size(), 1u);
+    EXPECT_EQ(system.getProcesses().front().symbol.getName(), "P");
+}
+
+TEST(LoadXMLBuffer, SyntaxErrorInAGuardStopsTheTypeCheck)
+{
+    // The invariant would be a type error; it is not checked.
+    Outcome outcome = loadXML(document("x &gt;= 5", "x y"));
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.errors,
+              std::vector<std::string>{guardLabel + " 1.3-1.4 syntax error, unexpected T_ID, expecting $end"});
+    EXPECT_TRUE(outcome.warnings.empty());
+}
+
+TEST(LoadXMLBuffer, TypeErrorsWhenReadingFoundNone)
+{
+    Outcome outcome = loadXML(document("x &gt;= 5"));
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.errors,
+              std::vector<std::string>{
+                  "/nta/template[1]/location[1]/label[@kind=\"invariant\"] 1.1-1.7 Invalid invariant expression"});
+}
+
+TEST(LoadXMLBuffer, WarningsDoNotCount)
+{
+    Outcome outcome = loadXML(document("x &lt;= 5", "x &gt; 1", "i + 1"));
+    EXPECT_TRUE(outcome.result);
+    EXPECT_TRUE(outcome.errors.empty());
+    EXPECT_EQ(outcome.warnings,
+              std::vector<std::string>{
+                  "/nta/template[1]/transition[1]/label[@kind=\"assignment\"] 1.1-1.6 "
+                  "Expression does not have any effect"});
+}
+
+TEST(LoadXMLBuffer, StructuralFaultsAreErrors)
+{
+    const std::string documents[] = {
+        "<template><name>P</name></template>",
+        "<nta><declaration>int i;</declaration><unknown/></nta>",
+        document().substr(0, document().size() / 2),
+        "<nta><template><name>P</name><location id=\"a\"/><init ref=\"missing\"/></template>"
+        "<system>system P;</system></nta>",
+        std::string("<nta>\0</nta>", 12),
+        "",
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text);
+        Outcome outcome = loadXML(text);
+        EXPECT_FALSE(outcome.result);
+        EXPECT_FALSE(outcome.errors.empty());
+    }
+}
+
+TEST(LoadXMLFile, AnswersAsTheBufferDoes)
+{
+    const std::string documents[] = {
+        document(),
+        document("x &gt;= 5", "x y"),
+        document("x &gt;= 5", "x != 5", "x &lt; 5"),
+        document("x &lt;= 5", "x &gt; 1", "i + 1"),
+        document("x &lt;= 5", "x &gt; 1", "i + 1", ""),
+        document("x &lt;=\n\n 5 +", "(x &gt; 1", "i = 1 +\n 2;"),
+        "<nta><template/></nta>",
+        // Blanks between elements and blank element texts, which the file
+        // reader drops as ignorable.
+        "<nta>\n  <declaration>clock x;</declaration>\n  <template>\n    <name> P </name>\n"
+        "    <declaration>  </declaration>\n    <location id=\"a\">\n      <name>A</name>\n"
+        "      <label kind=\"invariant\">\n x &lt;= </label>\n    </location>\n    <init ref=\"a\"/>\n"
+        "  </template>\n  <system>\n  </system>\n</nta>\n",
+        "<nta>\n<template>\n<name>P</name>\n<location id=\"a\"/>\n<init ref=\"a\"/>\n</template>\n"
+        "<system> system P; </system>\n</nta>\n",
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text);
+        TemporaryFile file(text);
+        Outcome fromFile = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadXMLFile(file.path.c_str(), errors, system, true);
+        });
+        EXPECT_EQ(fromFile, loadXML(text));
+    }
+}
+
+// Damaged copies of the fixture (seeded, so every run reads the same ones)
+// answer alike from a buffer and from a file.
+TEST(LoadXMLFile, DamagedDocumentsAnswerAsFromTheBuffer)
+{
+    const std::string original = document("x &lt;= 5 &amp;&amp; i &gt; 0", "x &gt; 1", "x = 0, i = i + 1");
+    std::mt19937 random(1215);
+    auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
+    for (int round = 0; round < 200; ++round) {
+        std::string text = original;
+        for (int change = 0; change < 3; ++change) {
+            const std::size_t at = pick(text.size());
+            if (change % 3 == 0)
+                text.erase(at, 1);
+            else if (change % 3 == 1)
+                text.insert(at, 1, " \n<>&/;("[pick(9)]);
+            else
+                std::swap(text[at], text[pick(text.size())]);
+        }
+        SCOPED_TRACE(text);
+        TemporaryFile file(text);
+        Outcome fromFile = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadXMLFile(file.path.c_str(), errors, system, true);
+        });
+        ASSERT_EQ(fromFile, loadXML(text));
+    }
+}
+
+TEST(LoadXMLFile, MissingFileIsAnError)
+{
+    Outcome outcome = outcomeOf([](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+        return VEKT::loadXMLFile("/nonexistent/vakoru/model.xml", errors, system, true);
+    });
+    EXPECT_FALSE(outcome.result);
+    EXPECT_FALSE(outcome.errors.empty());
+}
+
+const char textModel[] =
+    "clock x; int i;\n"
+    "process P() {\n"
+    "  state A { x <= 5 }, B;\n"
+    "  init A;\n"
+    "  trans A -> B { guard x > 1; assign x = 0; };\n"
+    "}\n"
+    "system P;\n";
+
+TEST(LoadKPL, BufferAndFileAgreeAndTheFileIsReadFromItsPosition)
+{
+    struct Model {
+        std::string text;
+        bool valid;
+    };
+    const Model models[] = {
+        {textModel, true},
+        {"int i;\nint j = i;\nprocess P() { state A; init A; }\nsystem P;\n", false},
+        {"clock x;\nprocess P() { state A { x >= 5 }; init A; trans A -> A { guard x y; }; }\nsystem P;\n", false},
+    };
+    for (const auto& [model, valid] : models) {
+        SCOPED_TRACE(model);
+        Outcome fromBuffer = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadKPLBuffer(model.c_str(), errors, system, true);
+        });
+        // What precedes the position is not model text.
+        const std::string skipped = "%%%% not read %%%%";
+        TemporaryFile temporary(skipped + model);
+        FILE* file = std::fopen(temporary.path.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fseek(file, static_cast<long>(skipped.size()), SEEK_SET), 0);
+        Outcome fromFile = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadKPLFile(file, errors, system, true);
+        });
+        std::fclose(file);
+        EXPECT_EQ(fromBuffer.result, valid);
+        EXPECT_EQ(fromBuffer.result, fromBuffer.errors.empty());
+        EXPECT_EQ(fromFile, fromBuffer);
+    }
+}
+
+TEST(LoadKPL, TypeChecksTheModel)
+{
+    Outcome clean = outcomeOf([](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+        return VEKT::loadKPLBuffer(textModel, errors, system, true);
+    });
+    EXPECT_TRUE(clean.result);
+    EXPECT_TRUE(clean.errors.empty());
+    Outcome broken = outcomeOf([](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+        return VEKT::loadKPLBuffer("int[5, 3] y;\nprocess P() { state A; init A; }\nsystem P;\n", errors,
+                                   system, true);
+    });
+    EXPECT_FALSE(broken.result);
+    EXPECT_EQ(broken.errors, (std::vector<std::string>{"/nta/declaration 1.5-1.6 Invalid integer range",
+                                                       "/nta/declaration 1.8-1.9 Invalid integer range"}));
+}
+
+// The syntax flag reaches every fragment: each text below is old syntax
+// only.
+TEST(Load, SyntaxFlagSelectsTheDialect)
+{
+    const std::string xml = "<nta><declaration>clock x; int i; const N 5;</declaration>"
+                            "<template><name>P</name><location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
+                            "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                            "<label kind=\"guard\">x &gt; 1, i &lt; N</label></transition></template>"
+                            "<system>system P;</system></nta>";
+    const char text[] = "clock x; const N 5;\nprocess P { state A; init A; trans A -> A { guard x > 1, x < N; }; }\n"
+                        "system P;\n";
+    for (bool newSyntax : {false, true}) {
+        SCOPED_TRACE(newSyntax);
+        Outcome fromXML = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadXMLBuffer(xml, errors, system, newSyntax);
+        });
+        Outcome fromText = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+            return VEKT::loadKPLBuffer(text, errors, system, newSyntax);
+        });
+        EXPECT_EQ(fromXML.result, !newSyntax);
+        EXPECT_EQ(fromXML.errors.empty(), !newSyntax);
+        EXPECT_EQ(fromText.result, !newSyntax);
+        EXPECT_EQ(fromText.errors.empty(), !newSyntax);
+    }
+}
+
+TEST(Load, EveryLoadStartsFromCleanParserState)
+{
+    // A parse abandoned at a stack overflow, then in an open comment, and
+    // then a clean model.
+    EXPECT_FALSE(loadXML(document("x &lt;= 5", std::string(300, '(') + "x")).result);
+    EXPECT_FALSE(loadXML(document("x &lt;= 5 /* open")).result);
+    Outcome clean = loadXML(document());
+    EXPECT_TRUE(clean.result);
+    EXPECT_TRUE(clean.errors.empty());
+}
+
+struct ParsedExpression {
+    std::string text;
+    std::vector<std::string> errors;
+};
+
+ParsedExpression parseIn(VEKT::TimedAutomataSystem& system, const char* text)
+{
+    VEKT::ErrorCollector errors;
+    VEKT::expression_t expression = VEKT::parseExpression(text, &errors, &system, true);
+    return {expression.empty() ? "<empty>" : expression.toString(), describe(errors.getErrors())};
+}
+
+TEST(ParseExpression, ResolvesInTheGlobalsAndChecksTheResult)
+{
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem system;
+    {
+        VEKT::SystemBuilder builder(&system);
+        VEKT::parseKPLBuffer("clock x; int i; chan c;", &builder, &errors, true, VEKT::PART_DECLARATIONS);
+        ASSERT_FALSE(errors.hasErrors());
+    }
+    ParsedExpression sum = parseIn(system, "i + 2 * i");
+    EXPECT_EQ(sum.text, "i + 2 * i");
+    EXPECT_TRUE(sum.errors.empty());
+
+    // After a syntax error the last expression built is the result and
+    // nothing is type-checked.
+    ParsedExpression broken = parseIn(system, "x +");
+    EXPECT_EQ(broken.text, "x");
+    EXPECT_EQ(broken.errors, std::vector<std::string>{" 1.3-1.4 syntax error, unexpected $end"});
+
+    ParsedExpression empty = parseIn(system, "");
+    EXPECT_EQ(empty.text, "<empty>");
+    EXPECT_EQ(empty.errors, std::vector<std::string>{" 1.1-1.1 syntax error, unexpected $end"});
+
+    ParsedExpression typeError = parseIn(system, "c + 1");
+    EXPECT_EQ(typeError.text, "c + 1");
+    EXPECT_EQ(typeError.errors, std::vector<std::string>{" 1.1-1.6 Invalid operands to binary operator"});
+}
+
+} // namespace
