@@ -6,6 +6,7 @@
 #include "model/system/System.h"
 #include "model/tables/VariableInfo.h"
 #include "search/OptionKeys.h"
+#include "search/storage/StoreStatistics.h"
 
 #include <cstring>
 
@@ -62,6 +63,7 @@ void DBMStateSet::setProperty(const char* key, void* value)
 int DBMStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool mark)
 {
     cost_ = GlobalState::getCost(state);
+    ++storeStatistics().inserts;
     return AbstractStateSet::insert(state, wantKey, key, mark);
 }
 
@@ -131,6 +133,9 @@ int DBMStateSet::compare(Entry* entry, GlobalState* state)
 {
     if (!sameDiscrete(entry, state))
         return 2;
+    StoreStatistics& statistics = storeStatistics();
+    ++statistics.met;
+    ++statistics.compared;
     const uint32_t* zone = wordsOf(entry) + payloadStart(entry) + layout_.locationWords + layout_.integers +
                            layout_.metas;
     const dbm_bound_t* bounds = state->getZone()->bounds();
