@@ -2,6 +2,7 @@
 #define SEARCH_STORAGE_DBM_STATE_SET_H
 
 #include "dbm/bound.h"
+#include "dbm/signature.h"
 #include "search/storage/AbstractStateSet.h"
 #include "search/storage/EntryPool.h"
 
@@ -9,7 +10,8 @@
 #include <vector>
 
 // Stores every state as one packed record from a pool: the header, the
-// trace id, the cost (only when not 0), the location ids as 16-bit words,
+// zone's signature (dbm/signature.h; it rules out most unrelated stored
+// zones before their discrete part or zone is looked at), the trace id, the cost (only when not 0), the location ids as 16-bit words,
 // the integer and meta values and the encoded zone (in minimal form when
 // reduce is set). Only maximal zones are kept: a state covered by a stored
 // one of the same locations and integer values (meta values are ignored)
@@ -46,6 +48,7 @@ private:
         uint32_t integers = 0;
         uint32_t metas = 0;
         uint32_t dimension = 0;
+        uint32_t signatureWords = 0;
         bool reduce = true;
     };
 
@@ -58,8 +61,9 @@ private:
     Layout layout_;
     std::vector<dbm_bound_t> scratch_;
     EntryPool pool_;
-    // The cost of the state being inserted.
+    // The cost and the zone's signature of the state being inserted.
     int cost_ = 0;
+    uint8_t signature_[DBM_SIGNATURE_MAX_BYTES] = {};
     // Units of the block allocateWords handed out last.
     uint32_t lastUnits_ = 0;
 };
