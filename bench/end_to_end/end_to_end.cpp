@@ -15,6 +15,7 @@
 //                                 independent clocks 3 to 6
 //   end_to_end FAMILY SIZE ...    every property of the instances named
 //   --safety                      only the safety property (the first)
+//   --property N                  only the N-th property (from 1)
 //   --order bfs|dfs               one search order only
 //   --limit SECONDS               time limit per check (default 600)
 // The exit status is 1 when a verdict differs from the known one.
@@ -81,8 +82,8 @@ const char* verdict(const PropertyRun& run)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: end_to_end [--reference | --stores] [--safety] [--order bfs|dfs] [--limit SECONDS]\n"
-                         "                  [FAMILY SIZE]...\n");
+    std::fprintf(stderr, "usage: end_to_end [--reference | --stores] [--safety] [--property N] [--order bfs|dfs]\n"
+                         "                  [--limit SECONDS] [FAMILY SIZE]...\n");
     std::exit(2);
 }
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     bool reference = false;
     bool stores = false;
     bool safetyOnly = false;
+    std::vector<size_t> only;
     std::vector<int> orders = {0, 1};
     unsigned limit = 600;
     for (int i = 1; i < argc; ++i) {
@@ -103,6 +105,8 @@ int main(int argc, char** argv)
             stores = true;
         } else if (std::strcmp(argv[i], "--safety") == 0) {
             safetyOnly = true;
+        } else if (std::strcmp(argv[i], "--property") == 0 && i + 1 < argc) {
+            only = {size_t(std::strtoul(argv[++i], nullptr, 10))};
         } else if (std::strcmp(argv[i], "--order") == 0 && i + 1 < argc) {
             ++i;
             if (std::strcmp(argv[i], "bfs") != 0 && std::strcmp(argv[i], "dfs") != 0)
@@ -127,7 +131,7 @@ int main(int argc, char** argv)
         models::BenchmarkModel model;
         if (instance.size < 2 || !models::generate(instance.family, instance.size, model))
             usage();
-        std::vector<size_t> chosen = safetyOnly ? safety : instance.properties;
+        std::vector<size_t> chosen = safetyOnly ? safety : !only.empty() ? only : instance.properties;
         if (chosen.empty())
             for (size_t p = 1; p <= model.properties.size(); ++p)
                 chosen.push_back(p);

@@ -24,27 +24,25 @@ constexpr size_t unitBytes = alignof(Entry) > 8 ? alignof(Entry) : 8;
 uint32_t* wordsOf(Entry* entry) { return reinterpret_cast<uint32_t*>(entry); }
 const uint32_t* wordsOf(const Entry* entry) { return reinterpret_cast<const uint32_t*>(entry); }
 
-// After the header: the zone's signature, the trace id, the cost (when
-// not 0) and the payload.
-const uint8_t* signatureOf(const Entry* entry) { return reinterpret_cast<const uint8_t*>(wordsOf(entry) + headerWords); }
-int32_t& traceIdOf(Entry* entry, uint32_t signatureWords)
+// After the header: the zone's signature (two words), the trace id, the
+// cost (when not 0) and the payload.
+constexpr uint32_t signatureWords = sizeof(uint64_t) / sizeof(uint32_t);
+constexpr uint32_t traceIdAt = headerWords + signatureWords;
+
+uint64_t signatureOf(const Entry* entry)
 {
-    return reinterpret_cast<int32_t*>(entry)[headerWords + signatureWords];
+    uint64_t signature;
+    std::memcpy(&signature, wordsOf(entry) + headerWords, sizeof signature);
+    return signature;
 }
-int32_t traceIdOf(const Entry* entry, uint32_t signatureWords)
+int32_t& traceIdOf(Entry* entry) { return reinterpret_cast<int32_t*>(entry)[traceIdAt]; }
+int32_t traceIdOf(const Entry* entry) { return reinterpret_cast<const int32_t*>(entry)[traceIdAt]; }
+int32_t costOf(const Entry* entry)
 {
-    return reinterpret_cast<const int32_t*>(entry)[headerWords + signatureWords];
-}
-int32_t costOf(const Entry* entry, uint32_t signatureWords)
-{
-    return entry->has(Entry::HAS_COST) ? reinterpret_cast<const int32_t*>(entry)[headerWords + signatureWords + 1]
-                                       : 0;
+    return entry->has(Entry::HAS_COST) ? reinterpret_cast<const int32_t*>(entry)[traceIdAt + 1] : 0;
 }
 // The first word after the trace id and the cost.
-uint32_t payloadStart(const Entry* entry, uint32_t signatureWords)
-{
-    return headerWords + signatureWords + 1 + (entry->has(Entry::HAS_COST) ? 1 : 0);
-}
+uint32_t payloadStart(const Entry* entry) { return traceIdAt + 1 + (entry->has(Entry::HAS_COST) ? 1 : 0); }
 
 } // namespace
 
@@ -68,7 +66,6 @@ void DBMStateSet::setProperty(const char* key, void* value)
         layout_.integers = uint32_t(VariableInfo::integers().size());
         layout_.metas = uint32_t(VariableInfo::metas().size());
         layout_.dimension = uint32_t(ClockInfo::size());
-        layout_.signatureWords = dbm_signature_bytes(layout_.dimension) / sizeof(uint32_t);
         scratch_.assign(size_t(layout_.dimension) * layout_.dimension, 0);
     } else if (key == option::REDUCE && value) {
         layout_.reduce = *static_cast<const bool*>(value);
@@ -79,7 +76,7 @@ int DBMStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool mark)
 {
     cost_ = GlobalState::getCost(state);
     ++storeStatistics().inserts;
-    dbm_write_signature(state->getZone()->bounds(), layout_.dimension, signature_);
+    signature_ = dbm_signature(state->getZone()->bounds(), layout_.dimension);
     return AbstractStateSet::insert(state, wantKey, key, mark);
 }
 
@@ -94,8 +91,7 @@ uint32_t* DBMStateSet::allocateWords(uint32_t words, void* set)
 Entry* DBMStateSet::makeEntry(const GlobalState* state)
 {
     const bool hasCost = cost_ != 0;
-    const uint32_t sw = layout_.signatureWords;
-    const uint32_t payload = headerWords + sw + 1 + (hasCost ? 1 : 0);
+    const uint32_t payload = traceIdAt + 1 + (hasCost ? 1 : 0);
     const uint32_t integersAt = payload + layout_.locationWords;
     const uint32_t metasAt = integersAt + layout_.integers;
     const uint32_t zoneAt = metasAt + layout_.metas;
@@ -107,13 +103,13 @@ Entry* DBMStateSet::makeEntry(const GlobalState* state)
     entry->flags = lastUnits_ << Entry::sizeShift;
     if (hasCost) {
         entry->set(Entry::HAS_COST);
-        words[headerWords + sw + 1] = uint32_t(cost_);
+        words[traceIdAt + 1] = uint32_t(cost_);
     }
     if (state->getStoreFlag())
         entry->set(Entry::KEEP);
-    dbm_write_signature(state->getZone()->bounds(), layout_.dimension,
-                        reinterpret_cast<uint8_t*>(words + headerWords));
-    traceIdOf(entry, sw) = state->getTraceId();
+    // insert computed the signature of the state it stores.
+    std::memcpy(words + headerWords, &signature_, sizeof signature_);
+    traceIdOf(entry) = state->getTraceId();
 
     // The 16-bit ids fill the location words; an odd count leaves a zero
     // half.
@@ -136,7 +132,7 @@ void DBMStateSet::freeEntry(Entry* entry)
 
 bool DBMStateSet::sameDiscrete(const Entry* entry, const GlobalState* state) const
 {
-    const uint32_t* words = wordsOf(entry) + payloadStart(entry, layout_.signatureWords);
+    const uint32_t* words = wordsOf(entry) + payloadStart(entry);
     const uint32_t* discrete = state->discreteWords();
     if (std::memcmp(words + layout_.locationWords, discrete + layout_.processes + 1,
                     layout_.integers * sizeof(uint32_t)) != 0)
@@ -150,20 +146,18 @@ bool DBMStateSet::sameDiscrete(const Entry* entry, const GlobalState* state) con
 
 int DBMStateSet::compare(Entry* entry, GlobalState* state)
 {
-    const uint32_t sw = layout_.signatureWords;
     StoreStatistics& statistics = storeStatistics();
     ++statistics.met;
     // The signatures show most unrelated zones without a look at either.
-    const int possible =
-        sw ? dbm_signature_relation(signature_, signatureOf(entry), sw * sizeof(uint32_t)) : int(DBM_EQUAL);
+    const int possible = dbm_signature_relation(signature_, signatureOf(entry));
     if (possible == DBM_DIFFERENT || !sameDiscrete(entry, state))
         return 2;
     ++statistics.compared;
-    const uint32_t* zone = wordsOf(entry) + payloadStart(entry, sw) + layout_.locationWords + layout_.integers +
+    const uint32_t* zone = wordsOf(entry) + payloadStart(entry) + layout_.locationWords + layout_.integers +
                            layout_.metas;
     const dbm_bound_t* bounds = state->getZone()->bounds();
     const int mine = cost_;
-    const int stored = costOf(entry, sw);
+    const int stored = costOf(entry);
     // An included and an equal zone mean the same when the state costs no
     // less: the encoded inclusion test may then answer before decoding.
     const int r = dbm_relation_encoded_within(bounds, layout_.dimension, zone, scratch_.data(), possible,
@@ -188,7 +182,7 @@ int DBMStateSet::compare(Entry* entry, GlobalState* state)
 void DBMStateSet::retrieve(Key key, GlobalState* state)
 {
     const Entry* entry = resolve(key);
-    const uint32_t* words = wordsOf(entry) + payloadStart(entry, layout_.signatureWords);
+    const uint32_t* words = wordsOf(entry) + payloadStart(entry);
     const auto* ids = reinterpret_cast<const uint16_t*>(words);
     uint32_t* locations = state->discreteWords();
     for (uint32_t p = 0; p < layout_.processes; ++p)
@@ -199,6 +193,6 @@ void DBMStateSet::retrieve(Key key, GlobalState* state)
     std::memcpy(state->getMetas()->values(), words, layout_.metas * sizeof(uint32_t));
     words += layout_.metas;
     region::unpack(state->getZone(), words);
-    state->setTraceId(traceIdOf(entry, layout_.signatureWords));
+    state->setTraceId(traceIdOf(entry));
     state->setStoreFlag(entry->has(Entry::KEEP) ? 1 : 0);
 }

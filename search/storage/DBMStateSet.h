@@ -2,7 +2,6 @@
 #define SEARCH_STORAGE_DBM_STATE_SET_H
 
 #include "dbm/bound.h"
-#include "dbm/signature.h"
 #include "search/storage/AbstractStateSet.h"
 #include "search/storage/EntryPool.h"
 
@@ -48,7 +47,6 @@ private:
         uint32_t integers = 0;
         uint32_t metas = 0;
         uint32_t dimension = 0;
-        uint32_t signatureWords = 0;
         bool reduce = true;
     };
 
@@ -63,7 +61,7 @@ private:
     EntryPool pool_;
     // The cost and the zone's signature of the state being inserted.
     int cost_ = 0;
-    uint8_t signature_[DBM_SIGNATURE_MAX_BYTES] = {};
+    uint64_t signature_ = 0;
     // Units of the block allocateWords handed out last.
     uint32_t lastUnits_ = 0;
 };

@@ -255,25 +255,26 @@ std::vector<ZonePair> zone_pairs(std::mt19937& random, int rounds)
     return pairs;
 }
 
-std::vector<uint8_t> signature(const Zone& zone)
-{
-    std::vector<uint8_t> bytes(DBM_SIGNATURE_MAX_BYTES, 0xaa);
-    dbm_write_signature(zone.data(), zone.dim, bytes.data());
-    return bytes;
-}
+uint64_t signature(const Zone& zone) { return dbm_signature(zone.data(), zone.dim); }
 
-TEST(FastPath, SignatureBytesFollowTheirBoundsAndAreExactForSmallOnes)
+TEST(FastPath, SignatureBitsAreTheEntriesThatMayBePositive)
 {
-    std::vector<dbm_bound_t> raws = {DBM_BOUND_MIN, DBM_MINUS_INFINITY, -65536, -32767, -1000, -129, -128, -65,
-                                     -64, -63, -2, -1, 0, 1, 2, 62, 63, 64, 65, 127, 128, 1617, 32765, 32766,
-                                     65535, 1 << 29, DBM_INFINITY - 1, DBM_INFINITY};
-    for (size_t k = 1; k < raws.size(); ++k) {
-        EXPECT_LE(dbm_signature_byte(raws[k - 1]), dbm_signature_byte(raws[k])) << raws[k - 1] << " " << raws[k];
-        if (raws[k] > -64 && raws[k] < 64) {
-            EXPECT_LT(dbm_signature_byte(raws[k - 1]), dbm_signature_byte(raws[k])) << raws[k];
-        }
+    Zone zone(3);
+    zone.le(1, 0, 4);
+    zone.le(2, 1, 0);
+    zone.lt(0, 2, -1);
+    // 1 < x2 <= x1 <= 4: x1, x1 - x2 and x2 may be positive.
+    uint64_t expected = 0;
+    for (uint32_t k = 0; k < 9; ++k) {
+        expected |= uint64_t(zone.bounds[k] > DBM_ZERO_WEAK) << k;
     }
-    EXPECT_LT(dbm_signature_byte(DBM_INFINITY - 1), dbm_signature_byte(DBM_INFINITY));
+    EXPECT_EQ(signature(zone), expected);
+    EXPECT_EQ(expected, (1u << 3) | (1u << 5) | (1u << 6));
+    // Entry 64, x7 - x1, is past the signature.
+    Zone wide(9);
+    ASSERT_TRUE(wide.le(7, 1, 0));
+    EXPECT_EQ(signature(wide), signature(Zone(9)));
+    EXPECT_EQ(signature(Zone(9)) >> 63, 1u);
 }
 
 TEST(FastPath, SignaturesRuleOutOnlyRelationsThatDoNotHold)
@@ -284,14 +285,14 @@ TEST(FastPath, SignaturesRuleOutOnlyRelationsThatDoNotHold)
     for (const ZonePair& pair : zone_pairs(random, 300)) {
         const uint32_t dim = pair.stored.dim;
         const int exact = dbm_relation(pair.offered.data(), pair.stored.data(), dim);
-        const int possible = dbm_signature_relation(signature(pair.offered).data(), signature(pair.stored).data(),
-                                                    dbm_signature_bytes(dim));
+        const int possible = dbm_signature_relation(signature(pair.offered), signature(pair.stored));
         ASSERT_EQ(possible & exact, exact) << describe(pair.offered) << "vs\n" << describe(pair.stored);
         different += exact == DBM_DIFFERENT;
         ruled_out += possible == DBM_DIFFERENT;
     }
-    // Most unrelated pairs are ruled out.
-    EXPECT_GT(ruled_out, different / 2);
+    // Many unrelated pairs are ruled out (on random zones; on a search's
+    // zones of one discrete part nearly all).
+    EXPECT_GT(ruled_out, different / 5);
 }
 
 TEST(FastPath, RelationWithinWhatSignaturesAllowAnswersAsThePlainOne)
@@ -302,8 +303,7 @@ TEST(FastPath, RelationWithinWhatSignaturesAllowAnswersAsThePlainOne)
     for (const ZonePair& pair : zone_pairs(random, 200)) {
         const uint32_t dim = pair.stored.dim;
         const int exact = dbm_relation(pair.offered.data(), pair.stored.data(), dim);
-        const int by_signature = dbm_signature_relation(signature(pair.offered).data(),
-                                                        signature(pair.stored).data(), dbm_signature_bytes(dim));
+        const int by_signature = dbm_signature_relation(signature(pair.offered), signature(pair.stored));
         Zone scratch(dim);
         for (bool minimal : {false, true}) {
             for (bool try16 : {false, true}) {
