@@ -35,8 +35,10 @@ BenchmarkModel independentClocks(int clocks)
     Network network;
     network.declarations = "// Clocks reset at distinct prime bounds.";
     network.templates = {process};
-    for (int i = 1; i <= clocks; ++i)
-        network.instantiation += (i > 1 ? " " : "") + numbered("P", i) + " = P(" + std::to_string(oddPrime(i - 1)) + ");";
+    for (int i = 1; i <= clocks; ++i) {
+        network.instantiation += (i > 1 ? " " : "") + numbered("P", i);
+        network.instantiation += " = P(" + std::to_string(oddPrime(i - 1)) + ");";
+    }
     network.system = systemLine("P", clocks);
 
     BenchmarkModel model;

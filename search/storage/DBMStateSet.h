@@ -10,8 +10,9 @@
 
 // Stores every state as one packed record from a pool: the header, the
 // zone's signature (dbm/signature.h; it rules out most unrelated stored
-// zones before their discrete part or zone is looked at), the trace id, the cost (only when not 0), the location ids as 16-bit words,
-// the integer and meta values and the encoded zone (in minimal form when
+// zones before their discrete part or zone is looked at), the trace id,
+// the cost (only when not 0), the location ids as 16-bit words, the
+// integer and meta values and the encoded zone (in minimal form when
 // reduce is set). Only maximal zones are kept: a state covered by a stored
 // one of the same locations and integer values (meta values are ignored)
 // is not new, and a stored zone that the new state's zone includes is

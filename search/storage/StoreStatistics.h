@@ -8,7 +8,8 @@
 struct StoreStatistics {
     // States offered to a DBM state set.
     uint64_t inserts = 0;
-    // Stored entries of the offered state's discrete part met on the walk.
+    // Stored entries with the offered state's hash met on the walk (those
+    // of its discrete part, but for hash collisions).
     uint64_t met = 0;
     // Zone relations computed (the other entries met were ruled out first).
     uint64_t compared = 0;

@@ -336,8 +336,9 @@ TEST(FastPath, RelationWithinWhatSignaturesAllowAnswersAsThePlainOne)
     }
     // Full forms with 32-bit and 16-bit bounds, also where the minimal
     // writer chose them, and both minimal forms.
-    for (uint32_t form : {uint32_t(DBM_ENCODED_FULL32), uint32_t(DBM_ENCODED_FULL16), DBM_ENCODED_FULL32 | 8u, DBM_ENCODED_FULL16 | 8u,
-                          DBM_ENCODED_BITS16 | 8u, DBM_ENCODED_COUPLES32 | 8u, DBM_ENCODED_COUPLES16 | 8u}) {
+    for (uint32_t form : {uint32_t(DBM_ENCODED_FULL32), uint32_t(DBM_ENCODED_FULL16), DBM_ENCODED_FULL32 | 8u,
+                          DBM_ENCODED_FULL16 | 8u, DBM_ENCODED_BITS16 | 8u, DBM_ENCODED_COUPLES32 | 8u,
+                          DBM_ENCODED_COUPLES16 | 8u}) {
         EXPECT_GT(forms[form], 10) << form;
     }
     for (int answer : {DBM_DIFFERENT, DBM_SUPERSET, DBM_SUBSET, DBM_EQUAL}) {
