@@ -474,3 +474,21 @@ int dbm_relation_encoded_lazy(const dbm_bound_t* dbm, uint32_t dim, const uint32
     dbm_read_encoded(scratch, encoded);
     return dbm_relation(dbm, scratch, dim);
 }
+
+int dbm_relation_encoded_within(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* encoded,
+                                dbm_bound_t* scratch, int possible, bool lazy)
+{
+    switch (possible) {
+    case DBM_DIFFERENT:
+        return DBM_DIFFERENT;
+    case DBM_SUBSET:
+        // Equality is ruled out, so the inclusion test alone is exact.
+        return dbm_relation_encoded(dbm, dim, encoded, nullptr);
+    case DBM_SUPERSET:
+        // The lazy test answers DBM_SUBSET only for an included zone.
+        return dbm_relation_encoded_lazy(dbm, dim, encoded, scratch);
+    default:
+        return lazy ? dbm_relation_encoded_lazy(dbm, dim, encoded, scratch)
+                    : dbm_relation_encoded(dbm, dim, encoded, scratch);
+    }
+}

@@ -70,4 +70,17 @@ int dbm_relation_encoded(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* e
 int dbm_relation_encoded_lazy(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* encoded,
                               dbm_bound_t* scratch);
 
+// The relation of the zone to the encoded zone when only the relations in
+// `possible` can hold: a mask of DBM_SUBSET (the zone may be included in
+// the encoded one) and DBM_SUPERSET (it may include it), as
+// dbm_signature_relation answers it for the two zones' signatures.
+// scratch is a dim x dim matrix. With both bits the answer is dbm_relation_encoded_lazy's
+// when lazy is set, else dbm_relation_encoded's. Otherwise it is exact
+// either way: DBM_DIFFERENT for 0 without a look at the encoding, no
+// decoding without DBM_SUPERSET, and decoding only where the encoded
+// constraints leave the inclusion of the encoded zone open without
+// DBM_SUBSET.
+int dbm_relation_encoded_within(const dbm_bound_t* dbm, uint32_t dim, const uint32_t* encoded,
+                                dbm_bound_t* scratch, int possible, bool lazy);
+
 #endif

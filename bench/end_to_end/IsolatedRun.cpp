@@ -40,8 +40,8 @@ void writeAll(int fd, const std::string& text)
 std::string encode(const PropertyRun& run)
 {
     std::ostringstream out;
-    out << run.checked << ' ' << run.status << ' ' << run.successors << ' ' << run.stored << ' ' << run.seconds
-        << ' ' << run.error;
+    out << run.checked << ' ' << run.status << ' ' << run.successors << ' ' << run.stored << ' ' << run.inserts
+        << ' ' << run.met << ' ' << run.compared << ' ' << run.seconds << ' ' << run.error;
     return out.str();
 }
 
@@ -49,7 +49,8 @@ PropertyRun decode(const std::string& text)
 {
     PropertyRun run;
     std::istringstream in(text);
-    in >> run.checked >> run.status >> run.successors >> run.stored >> run.seconds;
+    in >> run.checked >> run.status >> run.successors >> run.stored >> run.inserts >> run.met >> run.compared >>
+        run.seconds;
     if (!in) {
         run = PropertyRun();
         run.error = "no answer from the child";

@@ -7,6 +7,7 @@
 #include "search/checker/AbstractJob.h"
 #include "search/checker/ModelChecker.h"
 #include "search/checker/PropertyBuilder.h"
+#include "search/storage/StoreStatistics.h"
 
 #include <chrono>
 #include <exception>
@@ -95,9 +96,15 @@ PropertyRun runProperty(const std::string& document, const std::string& property
             }
             job = new CountingJob(*checker, builder->getProperties().front());
         }
+        StoreStatistics& statistics = storeStatistics();
+        const StoreStatistics before = statistics;
+        statistics.passedEntries = -1;
         const auto start = std::chrono::steady_clock::now();
         checker->modelCheck(job.get());
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.inserts = long(statistics.inserts - before.inserts);
+        run.met = long(statistics.met - before.met);
+        run.compared = long(statistics.compared - before.compared);
         if (!job->errorMessage().empty()) {
             run.error = "check: " + job->errorMessage();
             return run;
@@ -106,6 +113,8 @@ PropertyRun runProperty(const std::string& document, const std::string& property
         run.successors = job->states();
         if (job->getType() == AG || job->getType() == EF)
             run.stored = countStored(*checker->getReachabilityFilter()->getPassedWaitingList());
+        else
+            run.stored = long(statistics.passedEntries);
         run.checked = true;
     } catch (const std::exception& failure) {
         run.error = std::string("check: ") + failure.what();

@@ -16,10 +16,16 @@ struct PropertyRun {
     int status = 0;
     // Successors the search generated (the job progress stage's count).
     long successors = 0;
-    // States in the passed-waiting list when the search ended, as the list
-    // enumerates them; -1 for the liveness and leads-to searches, which
-    // keep their own stores.
+    // States the search stored when it ended: for a reachability search
+    // the passed-waiting list's, as the list enumerates them; for the
+    // liveness and leads-to searches the entries of their passed list; -1
+    // where the store cannot count them (bit-state hashing).
     long stored = -1;
+    // States offered to the DBM state sets, the stored entries of their
+    // discrete parts met on the way, and the zone comparisons made.
+    long inserts = 0;
+    long met = 0;
+    long compared = 0;
     // Wall time of the check alone, in seconds.
     double seconds = 0;
 };

@@ -1,14 +1,21 @@
 // The end-to-end benchmark: generated models uploaded and their textbook
 // properties checked, breadth first and depth first, each check in a
 // child process of its own. Prints per model, property and order the
-// verdict beside the known one, the engine's counters, the wall time of
-// the check and the child's peak memory.
+// verdict beside the known one, the engine's counters (with the stored
+// entries of the offered state's discrete part met per insert and the
+// zone comparisons made per insert), the wall time of the check and the
+// child's peak memory.
 //
 //   end_to_end                    every property of small instances
 //   end_to_end --reference        the safety property at the sizes of the
 //                                 published figures
+//   end_to_end --stores           the checks that load the state sets
+//                                 most: A[] not deadlock and leads-to on
+//                                 Fischer 6 to 8, the safety property of
+//                                 independent clocks 3 to 6
 //   end_to_end FAMILY SIZE ...    every property of the instances named
 //   --safety                      only the safety property (the first)
+//   --property N                  only the N-th property (from 1)
 //   --order bfs|dfs               one search order only
 //   --limit SECONDS               time limit per check (default 600)
 // The exit status is 1 when a verdict differs from the known one.
@@ -27,22 +34,39 @@ namespace {
 struct Instance {
     std::string family;
     int size;
-    // Only the first property, the safety property.
-    bool safetyOnly;
+    // The properties checked, counted from 1 (1 is the safety property);
+    // empty for all of them.
+    std::vector<size_t> properties;
 };
+
+const std::vector<size_t> all;
+const std::vector<size_t> safety = {1};
 
 std::vector<Instance> smallInstances()
 {
-    return {{"fischer", 4, false},   {"fischer", 6, false},  {"fischer-broken", 4, false},
-            {"train-gate", 3, false}, {"train-gate", 4, false}, {"csma-cd", 4, false},
-            {"csma-cd", 6, false},   {"fddi", 4, false},     {"fddi", 8, false}};
+    return {{"fischer", 4, all},   {"fischer", 6, all},  {"fischer-broken", 4, all},
+            {"train-gate", 3, all}, {"train-gate", 4, all}, {"csma-cd", 4, all},
+            {"csma-cd", 6, all},   {"fddi", 4, all},     {"fddi", 8, all},
+            {"independent-clocks", 3, all}};
 }
 
 std::vector<Instance> referenceInstances()
 {
-    return {{"fischer", 8, true},  {"fischer", 9, true},  {"fischer", 10, true}, {"csma-cd", 8, true},
-            {"csma-cd", 10, true}, {"csma-cd", 11, true}, {"train-gate", 5, true}, {"fddi", 10, true}};
+    return {{"fischer", 8, safety},  {"fischer", 9, safety},  {"fischer", 10, safety},
+            {"csma-cd", 8, safety},  {"csma-cd", 10, safety}, {"csma-cd", 11, safety},
+            {"train-gate", 5, safety}, {"fddi", 10, safety},  {"independent-clocks", 5, safety}};
 }
+
+std::vector<Instance> storeInstances()
+{
+    const std::vector<size_t> deadlockAndLeadsTo = {2, 3};
+    return {{"fischer", 6, deadlockAndLeadsTo},       {"fischer", 7, deadlockAndLeadsTo},
+            {"fischer", 8, deadlockAndLeadsTo},       {"independent-clocks", 3, safety},
+            {"independent-clocks", 4, safety},        {"independent-clocks", 5, safety},
+            {"independent-clocks", 6, safety}};
+}
+
+double perInsert(long count, long inserts) { return inserts > 0 ? double(count) / double(inserts) : 0.0; }
 
 const char* verdict(const PropertyRun& run)
 {
@@ -58,8 +82,8 @@ const char* verdict(const PropertyRun& run)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: end_to_end [--reference] [--safety] [--order bfs|dfs] [--limit SECONDS]\n"
-                         "                  [FAMILY SIZE]...\n");
+    std::fprintf(stderr, "usage: end_to_end [--reference | --stores] [--safety] [--property N] [--order bfs|dfs]\n"
+                         "                  [--limit SECONDS] [FAMILY SIZE]...\n");
     std::exit(2);
 }
 
@@ -69,14 +93,20 @@ int main(int argc, char** argv)
 {
     std::vector<Instance> instances;
     bool reference = false;
+    bool stores = false;
     bool safetyOnly = false;
+    std::vector<size_t> only;
     std::vector<int> orders = {0, 1};
     unsigned limit = 600;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reference") == 0) {
             reference = true;
+        } else if (std::strcmp(argv[i], "--stores") == 0) {
+            stores = true;
         } else if (std::strcmp(argv[i], "--safety") == 0) {
             safetyOnly = true;
+        } else if (std::strcmp(argv[i], "--property") == 0 && i + 1 < argc) {
+            only = {size_t(std::strtoul(argv[++i], nullptr, 10))};
         } else if (std::strcmp(argv[i], "--order") == 0 && i + 1 < argc) {
             ++i;
             if (std::strcmp(argv[i], "bfs") != 0 && std::strcmp(argv[i], "dfs") != 0)
@@ -85,25 +115,30 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limit = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (i + 1 < argc) {
-            instances.push_back({argv[i], std::atoi(argv[i + 1]), false});
+            instances.push_back({argv[i], std::atoi(argv[i + 1]), all});
             ++i;
         } else {
             usage();
         }
     }
     if (instances.empty())
-        instances = reference ? referenceInstances() : smallInstances();
+        instances = reference ? referenceInstances() : stores ? storeInstances() : smallInstances();
 
-    std::printf("%-18s %-5s %-3s %-5s %12s %12s %10s %9s  %s\n", "model", "prop", "ord", "T/F", "successors",
-                "stored", "seconds", "peak MiB", "property");
+    std::printf("%-22s %-5s %-3s %-5s %12s %12s %9s %9s %10s %9s  %s\n", "model", "prop", "ord", "T/F",
+                "successors", "stored", "met/ins", "cmp/ins", "seconds", "peak MiB", "property");
     int wrong = 0;
     for (const Instance& instance : instances) {
         models::BenchmarkModel model;
         if (instance.size < 2 || !models::generate(instance.family, instance.size, model))
             usage();
-        const size_t count = instance.safetyOnly || safetyOnly ? 1 : model.properties.size();
-        for (size_t p = 0; p < count; ++p) {
-            const models::Property& property = model.properties[p];
+        std::vector<size_t> chosen = safetyOnly ? safety : !only.empty() ? only : instance.properties;
+        if (chosen.empty())
+            for (size_t p = 1; p <= model.properties.size(); ++p)
+                chosen.push_back(p);
+        for (size_t p : chosen) {
+            if (p < 1 || p > model.properties.size())
+                usage();
+            const models::Property& property = model.properties[p - 1];
             for (int order : orders) {
                 const IsolatedRun result = runIsolated(model.document, property.text, order, limit);
                 const PropertyRun& run = result.run;
@@ -112,10 +147,11 @@ int main(int argc, char** argv)
                 const bool agrees = std::strcmp(got, expected) == 0;
                 wrong += run.checked && !agrees;
                 std::string shown = property.text.size() > 60 ? property.text.substr(0, 57) + "..." : property.text;
-                std::printf("%-18s %-5zu %-3s %s/%s%s %12ld %12ld %10.3f %9.1f  %s%s%s\n", model.name.c_str(), p + 1,
-                            order == 0 ? "bfs" : "dfs", got, expected, agrees ? "  " : " !", run.successors,
-                            run.stored, run.seconds, double(result.peakKiB) / 1024.0, shown.c_str(),
-                            run.error.empty() ? "" : "  -- ", run.error.c_str());
+                std::printf("%-22s %-5zu %-3s %s/%s%s %12ld %12ld %9.2f %9.2f %10.3f %9.1f  %s%s%s\n",
+                            model.name.c_str(), p, order == 0 ? "bfs" : "dfs", got, expected, agrees ? "  " : " !",
+                            run.successors, run.stored, perInsert(run.met, run.inserts),
+                            perInsert(run.compared, run.inserts), run.seconds, double(result.peakKiB) / 1024.0,
+                            shown.c_str(), run.error.empty() ? "" : "  -- ", run.error.c_str());
                 std::fflush(stdout);
             }
         }

@@ -49,8 +49,14 @@ BenchmarkModel csmaCd(int stations);
 // most one station holds the token and there is no deadlock.
 BenchmarkModel fddi(int stations);
 
+// `clocks` processes (at least 2) of one location each, the i-th with its
+// own clock reset exactly at the i-th odd prime (3, 5, 7, 11, 13, ...): one
+// discrete state with many unrelated zones. P1.x never exceeds 3, there is
+// no deadlock, and P1.x == 3 and P2.x == 5 at time 15.
+BenchmarkModel independentClocks(int clocks);
+
 // The generator named `family` ("fischer", "fischer-broken", "train-gate",
-// "csma-cd", "fddi") at `size`; Fischer takes k = 10 (the broken timing
+// "csma-cd", "fddi", "independent-clocks") at `size`; Fischer takes k = 10 (the broken timing
 // waits for x > 9). False for an unknown family, with `model` unchanged.
 bool generate(const std::string& family, int size, BenchmarkModel& model);
 

@@ -4,7 +4,8 @@ namespace models {
 
 const std::vector<std::string>& families()
 {
-    static const std::vector<std::string> names = {"fischer", "fischer-broken", "train-gate", "csma-cd", "fddi"};
+    static const std::vector<std::string> names = {"fischer", "fischer-broken", "train-gate", "csma-cd", "fddi",
+                                                    "independent-clocks"};
     return names;
 }
 
@@ -20,6 +21,8 @@ bool generate(const std::string& family, int size, BenchmarkModel& model)
         model = csmaCd(size);
     else if (family == "fddi")
         model = fddi(size);
+    else if (family == "independent-clocks")
+        model = independentClocks(size);
     else
         return false;
     return true;

@@ -1,6 +1,7 @@
 #include "search/liveness/FrontStack.h"
 
 #include "base/hash.h"
+#include "dbm/dbm.h"
 #include "model/state/GlobalState.h"
 #include "model/state/Region.h"
 
@@ -64,6 +65,11 @@ Step FrontStack::findLoop(const GlobalState* s, const std::function<bool(const N
     for (const Node* node = buckets_[hash(s) % buckets_.size()]; node; node = node->chainNext_) {
         const GlobalState* f = node->step_.getState();
         if (!f || !f->equalsDiscrete(s))
+            continue;
+        // Opposite bounds that contradict each other rule the pair out
+        // without the intersection.
+        const Region* zone = s->getZone();
+        if (!dbm_may_intersect(zone->bounds(), f->getZone()->bounds(), zone->dimension()))
             continue;
         if (scratch)
             region::copyTo(s->getZone(), scratch.get());

@@ -45,13 +45,19 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
     pendingForward_ = nullptr;
     const uint32_t hash = hashDiscrete(state);
 
-    for (Entry* entry = StateHashTable::findNext(hash, table_.chain(hash)); entry;) {
-        // compare may take the entry out of its chain.
-        Entry* next = entry->next;
+    // walkLink_ points at the entry being compared, so that taking it out
+    // as dominated needs no search of the chain.
+    for (walkLink_ = table_.slot(hash);;) {
+        while (*walkLink_ && (*walkLink_)->hash != hash)
+            walkLink_ = &(*walkLink_)->next;
+        Entry* entry = *walkLink_;
+        if (!entry)
+            break;
         int c = compare(entry, state);
         if (c == 0 || c == 1) {
             // An entry that covers the state makes the inserted state
             // redundant: nothing is stored, so nothing is forwarded.
+            walkLink_ = nullptr;
             pendingForward_ = nullptr;
             if (markInProgress_)
                 entry->set(Entry::MARKED);
@@ -61,8 +67,11 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
                 return NEW;
             return handOut(entry, key);
         }
-        entry = StateHashTable::findNext(hash, next);
+        // A dominated entry left the chain: the link now reaches the next.
+        if (*walkLink_ == entry)
+            walkLink_ = &entry->next;
     }
+    walkLink_ = nullptr;
 
     Entry* entry = makeEntry(state);
     entry->hash = hash;
@@ -87,7 +96,10 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
 void AbstractStateSet::removeDominated(Entry* entry)
 {
     entry->unset(Entry::STORED);
-    table_.remove(entry);
+    if (walkLink_ && *walkLink_ == entry)
+        table_.unlink(walkLink_);
+    else
+        table_.remove(entry);
     if (entry->has(Entry::MARKED))
         markInProgress_ = true;
     if (!entry->has(Entry::LOCKED))

@@ -53,6 +53,8 @@ private:
 
     StateHashTable table_;
     StateSetEntry* pendingForward_ = nullptr;
+    // During insert's walk, the link that points at the entry compared.
+    StateSetEntry** walkLink_ = nullptr;
     bool markInProgress_ = false;
 };
 

@@ -2,10 +2,12 @@
 
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
+#include "dbm/signature.h"
 #include "model/tables/ClockInfo.h"
 #include "model/system/System.h"
 #include "model/tables/VariableInfo.h"
 #include "search/OptionKeys.h"
+#include "search/storage/StoreStatistics.h"
 
 #include <cstring>
 
@@ -22,14 +24,25 @@ constexpr size_t unitBytes = alignof(Entry) > 8 ? alignof(Entry) : 8;
 uint32_t* wordsOf(Entry* entry) { return reinterpret_cast<uint32_t*>(entry); }
 const uint32_t* wordsOf(const Entry* entry) { return reinterpret_cast<const uint32_t*>(entry); }
 
-int32_t& traceIdOf(Entry* entry) { return reinterpret_cast<int32_t*>(entry)[headerWords]; }
-int32_t traceIdOf(const Entry* entry) { return reinterpret_cast<const int32_t*>(entry)[headerWords]; }
+// After the header: the zone's signature (two words), the trace id, the
+// cost (when not 0) and the payload.
+constexpr uint32_t signatureWords = sizeof(uint64_t) / sizeof(uint32_t);
+constexpr uint32_t traceIdAt = headerWords + signatureWords;
+
+uint64_t signatureOf(const Entry* entry)
+{
+    uint64_t signature;
+    std::memcpy(&signature, wordsOf(entry) + headerWords, sizeof signature);
+    return signature;
+}
+int32_t& traceIdOf(Entry* entry) { return reinterpret_cast<int32_t*>(entry)[traceIdAt]; }
+int32_t traceIdOf(const Entry* entry) { return reinterpret_cast<const int32_t*>(entry)[traceIdAt]; }
 int32_t costOf(const Entry* entry)
 {
-    return entry->has(Entry::HAS_COST) ? reinterpret_cast<const int32_t*>(entry)[headerWords + 1] : 0;
+    return entry->has(Entry::HAS_COST) ? reinterpret_cast<const int32_t*>(entry)[traceIdAt + 1] : 0;
 }
 // The first word after the trace id and the cost.
-uint32_t payloadStart(const Entry* entry) { return headerWords + 1 + (entry->has(Entry::HAS_COST) ? 1 : 0); }
+uint32_t payloadStart(const Entry* entry) { return traceIdAt + 1 + (entry->has(Entry::HAS_COST) ? 1 : 0); }
 
 } // namespace
 
@@ -62,6 +75,8 @@ void DBMStateSet::setProperty(const char* key, void* value)
 int DBMStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool mark)
 {
     cost_ = GlobalState::getCost(state);
+    ++storeStatistics().inserts;
+    signature_ = dbm_signature(state->getZone()->bounds(), layout_.dimension);
     return AbstractStateSet::insert(state, wantKey, key, mark);
 }
 
@@ -76,7 +91,7 @@ uint32_t* DBMStateSet::allocateWords(uint32_t words, void* set)
 Entry* DBMStateSet::makeEntry(const GlobalState* state)
 {
     const bool hasCost = cost_ != 0;
-    const uint32_t payload = headerWords + 1 + (hasCost ? 1 : 0);
+    const uint32_t payload = traceIdAt + 1 + (hasCost ? 1 : 0);
     const uint32_t integersAt = payload + layout_.locationWords;
     const uint32_t metasAt = integersAt + layout_.integers;
     const uint32_t zoneAt = metasAt + layout_.metas;
@@ -88,10 +103,12 @@ Entry* DBMStateSet::makeEntry(const GlobalState* state)
     entry->flags = lastUnits_ << Entry::sizeShift;
     if (hasCost) {
         entry->set(Entry::HAS_COST);
-        words[headerWords + 1] = uint32_t(cost_);
+        words[traceIdAt + 1] = uint32_t(cost_);
     }
     if (state->getStoreFlag())
         entry->set(Entry::KEEP);
+    // insert computed the signature of the state it stores.
+    std::memcpy(words + headerWords, &signature_, sizeof signature_);
     traceIdOf(entry) = state->getTraceId();
 
     // The 16-bit ids fill the location words; an odd count leaves a zero
@@ -129,8 +146,13 @@ bool DBMStateSet::sameDiscrete(const Entry* entry, const GlobalState* state) con
 
 int DBMStateSet::compare(Entry* entry, GlobalState* state)
 {
-    if (!sameDiscrete(entry, state))
+    StoreStatistics& statistics = storeStatistics();
+    ++statistics.met;
+    // The signatures show most unrelated zones without a look at either.
+    const int possible = dbm_signature_relation(signature_, signatureOf(entry));
+    if (possible == DBM_DIFFERENT || !sameDiscrete(entry, state))
         return 2;
+    ++statistics.compared;
     const uint32_t* zone = wordsOf(entry) + payloadStart(entry) + layout_.locationWords + layout_.integers +
                            layout_.metas;
     const dbm_bound_t* bounds = state->getZone()->bounds();
@@ -138,8 +160,8 @@ int DBMStateSet::compare(Entry* entry, GlobalState* state)
     const int stored = costOf(entry);
     // An included and an equal zone mean the same when the state costs no
     // less: the encoded inclusion test may then answer before decoding.
-    const int r = mine >= stored ? dbm_relation_encoded_lazy(bounds, layout_.dimension, zone, scratch_.data())
-                                 : dbm_relation_encoded(bounds, layout_.dimension, zone, scratch_.data());
+    const int r = dbm_relation_encoded_within(bounds, layout_.dimension, zone, scratch_.data(), possible,
+                                              mine >= stored);
     switch (r) {
     case DBM_SUPERSET:
         if (stored >= mine)

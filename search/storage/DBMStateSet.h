@@ -9,8 +9,10 @@
 #include <vector>
 
 // Stores every state as one packed record from a pool: the header, the
-// trace id, the cost (only when not 0), the location ids as 16-bit words,
-// the integer and meta values and the encoded zone (in minimal form when
+// zone's signature (dbm/signature.h; it rules out most unrelated stored
+// zones before their discrete part or zone is looked at), the trace id,
+// the cost (only when not 0), the location ids as 16-bit words, the
+// integer and meta values and the encoded zone (in minimal form when
 // reduce is set). Only maximal zones are kept: a state covered by a stored
 // one of the same locations and integer values (meta values are ignored)
 // is not new, and a stored zone that the new state's zone includes is
@@ -58,8 +60,9 @@ private:
     Layout layout_;
     std::vector<dbm_bound_t> scratch_;
     EntryPool pool_;
-    // The cost of the state being inserted.
+    // The cost and the zone's signature of the state being inserted.
     int cost_ = 0;
+    uint64_t signature_ = 0;
     // Units of the block allocateWords handed out last.
     uint32_t lastUnits_ = 0;
 };

@@ -1,18 +1,25 @@
 #ifndef SEARCH_STORAGE_SIMPLE_PASSED_LIST_H
 #define SEARCH_STORAGE_SIMPLE_PASSED_LIST_H
 
+#include "search/storage/AbstractStateSet.h"
 #include "search/storage/PassedList.h"
 #include "search/storage/StateSet.h"
+#include "search/storage/StoreStatistics.h"
 
 #include <memory>
 
 // A passed list over a state set, which it owns: a state is new when the
 // set does not cover it. start, finish, setProperty and clear go to the
-// set.
+// set. Its entries are counted into storeStatistics when it is destroyed.
 template <class K>
 class SimplePassedList : public PassedList {
 public:
     explicit SimplePassedList(StateSet<K>* set) : set_(set) {}
+    ~SimplePassedList() override
+    {
+        if (const auto* counted = dynamic_cast<const AbstractStateSet*>(set_.get()))
+            storeStatistics().passedEntries = counted->size();
+    }
 
     void start() override { set_->start(); }
     void finish() override { set_->finish(); }

@@ -24,6 +24,12 @@ void StateHashTable::remove(StateSetEntry* entry)
     StateSetEntry** link = &buckets_[bucketOf(entry->hash)];
     while (*link != entry)
         link = &(*link)->next;
+    unlink(link);
+}
+
+void StateHashTable::unlink(StateSetEntry** link)
+{
+    StateSetEntry* entry = *link;
     *link = entry->next;
     entry->next = nullptr;
     --count_;

@@ -24,9 +24,13 @@ public:
     void insert(StateSetEntry* entry);
     // Unlinks an entry that is in the table and clears its link.
     void remove(StateSetEntry* entry);
+    // The same where *link (the bucket slot or the link of the entry
+    // before it) points at the entry: no search of the chain.
+    void unlink(StateSetEntry** link);
 
-    // The chain of the bucket the hash falls into.
+    // The chain of the bucket the hash falls into, and its slot.
     StateSetEntry* chain(uint32_t hash) const { return buckets_[bucketOf(hash)]; }
+    StateSetEntry** slot(uint32_t hash) { return &buckets_[bucketOf(hash)]; }
     // From entry on (null allowed), the first entry of its chain whose
     // hash is the given one; null when none.
     static StateSetEntry* findNext(uint32_t hash, StateSetEntry* entry)

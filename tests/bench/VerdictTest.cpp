@@ -35,7 +35,8 @@ TEST_P(KnownVerdicts, AgreeInBothOrders)
 
 INSTANTIATE_TEST_SUITE_P(Benchmarks, KnownVerdicts,
                          testing::Values(Case{"fischer", 3}, Case{"fischer-broken", 2}, Case{"fischer-broken", 3},
-                                         Case{"train-gate", 3}, Case{"csma-cd", 3}, Case{"fddi", 3}),
+                                         Case{"train-gate", 3}, Case{"csma-cd", 3}, Case{"fddi", 3},
+                                         Case{"independent-clocks", 3}),
                          [](const testing::TestParamInfo<Case>& info) {
                              std::string name = info.param.family + "_" + std::to_string(info.param.size);
                              for (char& c : name)
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Benchmarks, KnownVerdicts,
                              return name;
                          });
 
-// A search that stores states reports them; the liveness searches do not.
+// Every search reports the states it stored: the reachability search its
+// passed-waiting list's, the leads-to search its liveness passed list's.
 TEST(PropertyRun, CountsWhatTheSearchStored)
 {
     const models::BenchmarkModel model = models::fischer(2, 2, 2);
@@ -54,7 +56,8 @@ TEST(PropertyRun, CountsWhatTheSearchStored)
     EXPECT_GE(safety.successors, safety.stored - 1);
     const PropertyRun leadsTo = runProperty(model.document, "P1.req --> P1.wait", 0);
     ASSERT_TRUE(leadsTo.checked) << leadsTo.error;
-    EXPECT_EQ(leadsTo.stored, -1);
+    EXPECT_GT(leadsTo.stored, 0);
+    EXPECT_GT(leadsTo.inserts, leadsTo.stored);
 }
 
 TEST(PropertyRun, ReportsWhatDoesNotLoad)

@@ -1,12 +1,14 @@
 // The shortcuts of the zone library against the plain computations they
 // stand for, on random zones: the lazy relation with an encoded minimal
 // zone against dbm_relation with the decoded one, the closure of the plus
-// extrapolations against a full closure, and the closure of loosened rows
-// against dbm_close.
+// extrapolations against a full closure, the closure of loosened rows
+// against dbm_close, the signatures and the relation they narrow against
+// dbm_relation, and the quick disjointness test against the intersection.
 
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
 #include "dbm/extrapolation.h"
+#include "dbm/signature.h"
 
 #include "tests/dbm/ZoneFixtures.h"
 
@@ -199,6 +201,168 @@ TEST(FastPath, ClosingLoosenedRowsIsAFullClosure)
             ASSERT_EQ(zone, full) << describe(zone);
         }
     }
+}
+
+// Some clocks tied to others by a fixed difference (zero-weight cycles in
+// the zone's graph); the zone itself when that leaves nothing.
+Zone with_equal_clocks(std::mt19937& random, const Zone& zone)
+{
+    Zone tied = zone;
+    const uint32_t dim = zone.dim;
+    for (int pair = 0; pair < 2; ++pair) {
+        uint32_t i = 1 + uint32_t(random() % (dim - 1));
+        uint32_t j = uint32_t(random() % dim);
+        if (i == j) {
+            continue;
+        }
+        dbm_bound_t upper = tied.at(i, j);
+        int32_t c = upper == DBM_INFINITY ? int32_t(random() % 5) : dbm_bound_constant(upper);
+        Zone next = tied;
+        if (next.le(i, j, c) && next.le(j, i, -c)) {
+            tied = next;
+        }
+    }
+    return tied;
+}
+
+// Pairs of zones of every dimension, related in every way, with small,
+// 16-bit and wider constants.
+struct ZonePair {
+    Zone stored;
+    Zone offered;
+};
+
+std::vector<ZonePair> zone_pairs(std::mt19937& random, int rounds)
+{
+    std::vector<ZonePair> pairs;
+    for (uint32_t dim : {2u, 3u, 5u, 6u, 9u, 10u, 16u}) {
+        for (int round = 0; round < rounds; ++round) {
+            const int32_t max_constant = round % 3 == 0 ? 6 : round % 3 == 1 ? 100 : 40000;
+            Zone stored = zone_fixtures::random_zone(random, dim, max_constant);
+            if (round % 4 == 1) {
+                stored = with_equal_clocks(random, stored);
+            }
+            Zone offered = relative(random, stored, max_constant);
+            if (round % 5 == 2) {
+                offered = with_equal_clocks(random, offered);
+            }
+            if (round % 2) {
+                std::swap(stored, offered);
+            }
+            pairs.push_back({stored, offered});
+        }
+    }
+    return pairs;
+}
+
+uint64_t signature(const Zone& zone) { return dbm_signature(zone.data(), zone.dim); }
+
+TEST(FastPath, SignatureBitsAreTheEntriesThatMayBePositive)
+{
+    Zone zone(3);
+    zone.le(1, 0, 4);
+    zone.le(2, 1, 0);
+    zone.lt(0, 2, -1);
+    // 1 < x2 <= x1 <= 4: x1, x1 - x2 and x2 may be positive.
+    uint64_t expected = 0;
+    for (uint32_t k = 0; k < 9; ++k) {
+        expected |= uint64_t(zone.bounds[k] > DBM_ZERO_WEAK) << k;
+    }
+    EXPECT_EQ(signature(zone), expected);
+    EXPECT_EQ(expected, (1u << 3) | (1u << 5) | (1u << 6));
+    // Entry 64, x7 - x1, is past the signature.
+    Zone wide(9);
+    ASSERT_TRUE(wide.le(7, 1, 0));
+    EXPECT_EQ(signature(wide), signature(Zone(9)));
+    EXPECT_EQ(signature(Zone(9)) >> 63, 1u);
+}
+
+TEST(FastPath, SignaturesRuleOutOnlyRelationsThatDoNotHold)
+{
+    std::mt19937 random(77);
+    int ruled_out = 0;
+    int different = 0;
+    for (const ZonePair& pair : zone_pairs(random, 300)) {
+        const uint32_t dim = pair.stored.dim;
+        const int exact = dbm_relation(pair.offered.data(), pair.stored.data(), dim);
+        const int possible = dbm_signature_relation(signature(pair.offered), signature(pair.stored));
+        ASSERT_EQ(possible & exact, exact) << describe(pair.offered) << "vs\n" << describe(pair.stored);
+        different += exact == DBM_DIFFERENT;
+        ruled_out += possible == DBM_DIFFERENT;
+    }
+    // Many unrelated pairs are ruled out (on random zones; on a search's
+    // zones of one discrete part nearly all).
+    EXPECT_GT(ruled_out, different / 5);
+}
+
+TEST(FastPath, RelationWithinWhatSignaturesAllowAnswersAsThePlainOne)
+{
+    std::mt19937 random(78);
+    std::map<uint32_t, int> forms;
+    std::map<int, int> answers;
+    for (const ZonePair& pair : zone_pairs(random, 200)) {
+        const uint32_t dim = pair.stored.dim;
+        const int exact = dbm_relation(pair.offered.data(), pair.stored.data(), dim);
+        const int by_signature = dbm_signature_relation(signature(pair.offered), signature(pair.stored));
+        Zone scratch(dim);
+        for (bool minimal : {false, true}) {
+            for (bool try16 : {false, true}) {
+                std::vector<uint32_t> encoded;
+                ASSERT_NE(dbm_write_encoded(pair.stored.data(), dim, minimal, try16, &encoded, allocate_into,
+                                            nullptr, 0),
+                          nullptr);
+                forms[((encoded[0] >> 16) & 7) | (minimal ? 8u : 0u)] += 1;
+                SCOPED_TRACE(describe(pair.offered) + "vs\n" + describe(pair.stored));
+                const int lazy = dbm_relation_encoded_lazy(pair.offered.data(), dim, encoded.data(), scratch.data());
+                // Every mask holding the relation, the signatures' among them.
+                for (int possible = 0; possible <= DBM_EQUAL; ++possible) {
+                    if ((possible & exact) != exact) {
+                        continue;
+                    }
+                    const int plain = possible == DBM_EQUAL ? lazy : exact;
+                    ASSERT_EQ(dbm_relation_encoded_within(pair.offered.data(), dim, encoded.data(), scratch.data(),
+                                                          possible, true),
+                              plain)
+                        << possible;
+                    ASSERT_EQ(dbm_relation_encoded_within(pair.offered.data(), dim, encoded.data(), scratch.data(),
+                                                          possible, false),
+                              exact)
+                        << possible;
+                }
+                answers[dbm_relation_encoded_within(pair.offered.data(), dim, encoded.data(), scratch.data(),
+                                                    by_signature, false)] += 1;
+            }
+        }
+    }
+    // Full forms with 32-bit and 16-bit bounds, also where the minimal
+    // writer chose them, and both minimal forms.
+    for (uint32_t form : {uint32_t(DBM_ENCODED_FULL32), uint32_t(DBM_ENCODED_FULL16), DBM_ENCODED_FULL32 | 8u,
+                          DBM_ENCODED_FULL16 | 8u, DBM_ENCODED_BITS16 | 8u, DBM_ENCODED_COUPLES32 | 8u,
+                          DBM_ENCODED_COUPLES16 | 8u}) {
+        EXPECT_GT(forms[form], 10) << form;
+    }
+    for (int answer : {DBM_DIFFERENT, DBM_SUPERSET, DBM_SUBSET, DBM_EQUAL}) {
+        EXPECT_GT(answers[answer], 50) << answer;
+    }
+}
+
+TEST(FastPath, QuickDisjointnessNeverRulesOutZonesThatMeet)
+{
+    std::mt19937 random(79);
+    int disjoint = 0;
+    int ruled_out = 0;
+    for (const ZonePair& pair : zone_pairs(random, 300)) {
+        const uint32_t dim = pair.stored.dim;
+        Zone meet = pair.offered;
+        const bool meets = dbm_intersect(meet.data(), pair.stored.data(), dim);
+        const bool may = dbm_may_intersect(pair.offered.data(), pair.stored.data(), dim);
+        ASSERT_TRUE(may || !meets) << describe(pair.offered) << "and\n" << describe(pair.stored);
+        disjoint += !meets;
+        ruled_out += !may;
+    }
+    // Nearly every disjoint pair is ruled out.
+    EXPECT_GT(disjoint, 100);
+    EXPECT_GT(ruled_out, disjoint * 9 / 10);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "search/storage/StoreStatistics.h"
+
+StoreStatistics& storeStatistics()
+{
+    static StoreStatistics statistics;
+    return statistics;
+}
