@@ -36,7 +36,9 @@ BenchmarkModel independentClocks(int clocks)
     network.declarations = "// Clocks reset at distinct prime bounds.";
     network.templates = {process};
     for (int i = 1; i <= clocks; ++i) {
-        network.instantiation += (i > 1 ? " " : "") + numbered("P", i);
+        if (i > 1)
+            network.instantiation += " ";
+        network.instantiation += numbered("P", i);
         network.instantiation += " = P(" + std::to_string(oddPrime(i - 1)) + ");";
     }
     network.system = systemLine("P", clocks);
