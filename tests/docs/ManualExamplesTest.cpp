@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,20 +129,45 @@ std::vector<std::string> anchorsOf(const std::string& text)
     return anchors;
 }
 
+struct Link {
+    std::string written;
+    std::string file;
+    std::optional<std::string> anchor;
+};
+
+// The links "](file#anchor)" of a page that lead into the project (no
+// scheme such as "https:" in the file part).
+std::vector<Link> linksOf(const std::string& text)
+{
+    std::vector<Link> links;
+    for (size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+        const size_t close = text.find(')', at + 2);
+        if (close == std::string::npos)
+            break;
+        const std::string target = text.substr(at + 2, close - at - 2);
+        const size_t hash = target.find('#');
+        Link link{text.substr(at, close + 1 - at), target.substr(0, hash), std::nullopt};
+        if (link.file.find(':') != std::string::npos)
+            continue;
+        if (hash != std::string::npos)
+            link.anchor = target.substr(hash + 1);
+        links.push_back(link);
+    }
+    return links;
+}
+
 TEST(Manual, LinksLeadToExistingPagesAndHeadings)
 {
-    const std::regex link(R"(\]\(([^)#:]*)(#([^)]*))?\))");
     for (const std::filesystem::path& page : pages()) {
         const std::string text = manual::readFile(page);
-        for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
-            const std::string file = (*it)[1].str();
-            const std::filesystem::path target = file.empty() ? page : page.parent_path() / file;
-            ASSERT_TRUE(std::filesystem::exists(target)) << pageName(page) << " links to " << file;
-            if (!(*it)[3].matched)
+        for (const Link& link : linksOf(text)) {
+            const std::filesystem::path target = link.file.empty() ? page : page.parent_path() / link.file;
+            ASSERT_TRUE(std::filesystem::exists(target)) << pageName(page) << " links to " << link.file;
+            if (!link.anchor)
                 continue;
             const std::vector<std::string> anchors = anchorsOf(manual::readFile(target));
-            EXPECT_NE(std::find(anchors.begin(), anchors.end(), (*it)[3].str()), anchors.end())
-                << pageName(page) << " links to " << (*it)[0].str();
+            EXPECT_NE(std::find(anchors.begin(), anchors.end(), *link.anchor), anchors.end())
+                << pageName(page) << " links to " << link.written;
         }
     }
 }
