@@ -1,5 +1,6 @@
 #include "server/Commands.h"
 
+#include "base/Exceptions.h"
 #include "model/tables/ClockInfo.h"
 #include "model/tables/VariableInfo.h"
 #include "server/FrontEnd.h"
@@ -30,6 +31,24 @@ void writeClockNames(std::ostream& answer)
     answer << '\n';
 }
 
+// Makes `system` current and builds its checker. When its initial state
+// cannot be computed (an initialiser out of range) the failure is recorded
+// in `errors` and the previous model is current again, without a checker.
+void install(std::unique_ptr<VEKT::TimedAutomataSystem> system, VEKT::ErrorCollector& errors)
+{
+    FrontEndState& front = frontEnd();
+    std::unique_ptr<VEKT::TimedAutomataSystem> previous = std::move(front.currentSystem);
+    front.currentSystem = std::move(system);
+    try {
+        ensureChecker();
+    } catch (const CannotEvaluateExpression& failure) {
+        dropChecker();
+        front.currentSystem = std::move(previous);
+        errors.setPath(nullptr);
+        errors.addError("%s", failure.what());
+    }
+}
+
 } // namespace
 
 // The checker goes first, whatever the upload's outcome; a model with
@@ -40,13 +59,13 @@ void newXMLSystem2(std::istream& request, std::ostream& answer)
     VEKT::ErrorCollector errors;
     auto system = std::make_unique<VEKT::TimedAutomataSystem>();
     loadModelBlock(request, errors, *system);
+    if (!errors.hasErrors())
+        install(std::move(system), errors);
     writeModelMessages(answer, errors);
     if (errors.hasErrors()) {
         answer << ".\n";
         return;
     }
-    frontEnd().currentSystem = std::move(system);
-    ensureChecker();
     writeIntegerNames(answer);
     writeClockNames(answer);
     writeProcessList(answer, *frontEnd().currentSystem);

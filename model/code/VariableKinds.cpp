@@ -1,5 +1,6 @@
 #include "model/code/VariableKinds.h"
 
+#include "base/Exceptions.h"
 #include "dbm/bound.h"
 #include "model/tables/ClockInfo.h"
 #include "model/system/ControlState.h"
@@ -15,7 +16,10 @@ int ClockVariable::getValue(PublicState&) { return clock_; }
 
 bool ClockVariable::setValue(PublicState& state, int value)
 {
-    if (value < 0 || value >= dbm_bound_constant(DBM_INFINITY))
+    const int limit = dbm_bound_constant(DBM_INFINITY);
+    if (value >= limit)
+        throw ClockBoundOutOfRange("Clock bound out of range (its magnitude must be below %d)", limit);
+    if (value < 0)
         return false;
     state.resetClock(clock_, value);
     return true;

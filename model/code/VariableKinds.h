@@ -35,9 +35,9 @@ public:
     int getClockIndex() const { return clock_; }
 
     int getValue(PublicState& state) override;
-    // Resets the clock to `value` and answers true; false, with the zone
-    // untouched, for a value that no finite zone bound holds (negative, or
-    // at or above the constant of DBM_INFINITY).
+    // Resets the clock to `value` and answers true. With the zone
+    // untouched: false for a negative value, ClockBoundOutOfRange for one
+    // at or above the constant of DBM_INFINITY.
     bool setValue(PublicState& state, int value) override;
     // The ClockInfo row's name. Precondition: the row exists.
     std::string getName() const override;

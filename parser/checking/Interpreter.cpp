@@ -18,6 +18,25 @@ int32_t wrap(uint32_t value)
     return static_cast<int32_t>(value);
 }
 
+// Whether a value of the type has a boolean cell.
+bool holdsBoolean(const type_t& type)
+{
+    if (type.empty())
+        return false;
+    const type_t base = type.getBase();
+    if (base == type_t::boolType())
+        return true;
+    if (base == type_t::arrayType() || base == type_t::typeNameType())
+        return holdsBoolean(type.getSub());
+    if (base == type_t::recordType() || base == type_t::processType()) {
+        const frame_t fields = type.getFrame();
+        for (int32_t i = 0; !fields.empty() && i < fields.getSize(); ++i)
+            if (holdsBoolean(fields[i].getType()))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Interpreter::Interpreter(const valuation_t& valuation) : valuation_(valuation)
@@ -188,6 +207,10 @@ void Interpreter::evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t
             evaluate(binding->second, value);
             if (static_cast<int64_t>(value.size()) > maxCells)
                 throw InterpreterException();
+            if (holdsBoolean(symbol.getType())) {
+                size_t at = 0;
+                normaliseBooleans(symbol.getType(), value, at);
+            }
         } catch (const InterpreterException&) {
             active_.erase(symbol);
             known_.emplace(symbol, std::nullopt);
@@ -203,6 +226,31 @@ void Interpreter::evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t
     if (!remembered->second)
         throw InterpreterException();
     cells.insert(cells.end(), remembered->second->begin(), remembered->second->end());
+}
+
+void Interpreter::normaliseBooleans(const type_t& type, std::vector<int32_t>& cells, size_t& at)
+{
+    if (at >= cells.size())
+        return;
+    if (!holdsBoolean(type)) {
+        at += static_cast<size_t>(countCellsWide(type));
+        return;
+    }
+    const type_t base = type.getBase();
+    if (base == type_t::boolType()) {
+        cells[at] = cells[at] != 0 ? 1 : 0;
+        ++at;
+    } else if (base == type_t::typeNameType()) {
+        normaliseBooleans(type.getSub(), cells, at);
+    } else if (base == type_t::arrayType()) {
+        const int32_t size = evaluate(type.getArrayLength());
+        for (int32_t i = 0; i < size && at < cells.size(); ++i)
+            normaliseBooleans(type.getSub(), cells, at);
+    } else {
+        const frame_t fields = type.getFrame();
+        for (int32_t i = 0; i < fields.getSize() && at < cells.size(); ++i)
+            normaliseBooleans(fields[i].getType(), cells, at);
+    }
 }
 
 void Interpreter::prepare(const symbol_t& root)

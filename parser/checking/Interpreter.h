@@ -30,7 +30,7 @@ public:
 // of 32-bit cells: a scalar is one cell, an array its elements' cells in
 // index order, a record (or process) its fields' cells in field order, a
 // list its elements' cells in order. Arithmetic wraps in 32-bit two's
-// complement.
+// complement. A boolean cell of a bound identifier's value is 0 or 1.
 //
 // Every evaluating operation throws InterpreterException, and nothing
 // else, when the expression is not a computable constant: an unbound
@@ -82,6 +82,9 @@ private:
     int32_t evaluateScalar(const expression_t& expression);
     void evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t>& cells);
     void prepare(const symbol_t& root);
+    // Makes each boolean cell of a value of `type`, from cell `at` on,
+    // 0 or 1; advances `at` past the value.
+    void normaliseBooleans(const type_t& type, std::vector<int32_t>& cells, size_t& at);
     void evaluateElement(const expression_t& expression, std::vector<int32_t>& cells);
     void evaluateField(const expression_t& expression, std::vector<int32_t>& cells);
     int64_t countCellsWide(const type_t& type);

@@ -105,6 +105,13 @@ std::vector<Session> boundSessions()
          concat({uploaded, beyond,
                  {"ok", "0", ".", "0", "1", "0", ".", "1", "0", "14", ".", ".", "7", ".", "0 1", "."},
                  {"0", ".", "0", "1", "-13", ".", ".", "7", ".", ".", "."}})},
+        {"Reset",
+         upload({"clock x; int[-2000000000, 2000000000] n = " + big + ";",
+                 {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "", "", "x = n"}}}},
+                 "",
+                 "system P;"})
+             + check("E<> P.B") + check("E<> P.A"),
+         concat({uploaded, beyond, {"ok", "T", "."}})},
         {"Successor",
          guarded7 + "getSuccessor\n" + stateOf(0, big) + "1\n0\n1\n.\n" + "getSuccessor\n" + stateOf(0, "7")
              + "1\n0\n1\n.\n",
@@ -126,10 +133,18 @@ std::vector<Session> constantSessions()
     const Network large = {"clock x;\nconst int BIG = 1073741824;", {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
     const Lines report = {"ok", "error", "/nta/declaration", "2 17 2 27",
                           "Constant out of range (its magnitude must be below 1073741824)", ".", ".", "."};
+    // Only running the initialiser finds its value beyond the range.
+    const Network called = {"clock x;\nint f() { return 5; }\nint[0, 3] v = f();",
+                            {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
+    const Lines calledReport = {"ok", "error", "", "-1 -1 -1 -1",
+                                "Assignment to variable v at line 3 is out of range", ".", ".", "."};
     return {
         {"LargeConstant",
          upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(large) + "\n.\n" + upload(large) + "getInitialState\n",
          concat({uploaded, report, report, {"ok"}, initialWith7})},
+        {"InitialiserBeyondItsRange",
+         upload(guarded("7")) + upload(called) + "getInitialState\n" + check("E<> P.B"),
+         concat({uploaded, calledReport, {"ok"}, initialWith7, {"ok", "T", "."}})},
     };
 }
 

@@ -25,6 +25,8 @@ struct Verdict {
     std::string answer;
     std::string parameter = "";
     std::string argument = "";
+    // Of template P.
+    std::string local = "";
 };
 
 void PrintTo(const Verdict& verdict, std::ostream* out)
@@ -64,6 +66,10 @@ std::vector<Verdict> verdicts()
         {"BoolArrayInitialisedWithFive", "bool a[2] = { 5, 0 };\n", "a[0] == true && !a[1]", "", "E<> T.B", "T"},
         {"BoolTemplateParameterGivenFive", "", "", "", "E<> T.b == true", "T", "bool b", "5"},
         {"ConstantBoolTemplateParameterGivenFive", "", "c == true", "", "E<> T.B", "T", "const bool c", "5"},
+        // A range bounded by the bool is [0, 2]: 3 does not fit.
+        {"ConstantBoolOfFiveBoundsARange", "const bool c = 5;\nint[0, c + 1] v;\n", "", "v = c + 2", "E<> T.B", "F"},
+        {"ConstantBoolTemplateParameterOfFiveBoundsARange", "", "", "v = c + 2", "E<> T.B", "F", "const bool c", "5",
+         "int[0, c + 1] v;"},
     };
 }
 
@@ -74,7 +80,7 @@ TEST_P(RecordAndBoolVerdict, IsTheOneWorkedOutByHand)
     const Verdict& verdict = GetParam();
     const models::Network model{
         verdict.declaration,
-        {{"P", verdict.parameter, "", {{"A"}, {"B"}}, {{"A", "B", verdict.guard, "", verdict.update}}}},
+        {{"P", verdict.parameter, verdict.local, {{"A"}, {"B"}}, {{"A", "B", verdict.guard, "", verdict.update}}}},
         "T = P(" + verdict.argument + ");",
         "system T;"};
     const std::string input = "newXMLSystem2\n" + models::writeDocument(model) + "\n.\nmodelCheck\n" + verdict.property + "\n.\n";

@@ -212,8 +212,8 @@ TEST_F(ProgramTest, ClocksLocationsAndConstantsThroughCode)
     EXPECT_EQ(state.resets, (std::vector<std::pair<int, int>>{{1, 5}}));
     EXPECT_EQ(failure<CannotEvaluateExpression>({PUSH, CLK, PUSH, -1, ASSIGN, HALT}),
               "Assignment to variable clk at line 0 is out of range");
-    EXPECT_EQ(failure<CannotEvaluateExpression>({PUSH, CLK, PUSH, 1073741823, ASSIGN, HALT}),
-              "Assignment to variable clk at line 0 is out of range");
+    EXPECT_EQ(failure<ClockBoundOutOfRange>({PUSH, CLK, PUSH, 1073741823, ASSIGN, HALT}),
+              "Clock bound out of range (its magnitude must be below 1073741823)");
     EXPECT_EQ(state.resets.size(), 1u);
     EXPECT_EQ(failure<Bug>({PUSH, LOC, PUSH, 1, ASSIGN, HALT}), "Variable::setValue() should never be called.");
 }

@@ -108,17 +108,24 @@ TEST_F(VariableTest, ClocksTakeOnlyValuesAZoneBoundHolds)
     EXPECT_EQ(x->getValue(state), 1); // the clock's index, not a time
     EXPECT_EQ(x->getName(), "x");
 
+    // A value beyond the zone range is a limit of the zones, not a false
+    // assignment.
+    enum Outcome { Reset, Refused, Beyond };
     struct Case {
         int value;
-        bool reset;
+        Outcome outcome;
     };
-    const Case cases[] = {{0, true}, {-1, false}, {1073741822, true}, {1073741823, false}, {INT_MAX, false}};
+    const Case cases[] = {{0, Reset}, {-1, Refused}, {1073741822, Reset}, {1073741823, Beyond}, {INT_MAX, Beyond}};
     for (const Case& c : cases) {
         state.resets.clear();
-        EXPECT_EQ(x->setValue(state, c.value), c.reset) << c.value;
+        const bool reset = c.outcome == Reset;
+        if (c.outcome == Beyond)
+            EXPECT_THROW(x->setValue(state, c.value), ClockBoundOutOfRange) << c.value;
+        else
+            EXPECT_EQ(x->setValue(state, c.value), reset) << c.value;
         using Resets = std::vector<std::pair<int, int>>;
         Resets expected;
-        if (c.reset)
+        if (reset)
             expected.emplace_back(1, c.value);
         EXPECT_EQ(state.resets, expected) << c.value;
     }

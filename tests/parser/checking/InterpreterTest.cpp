@@ -211,6 +211,29 @@ TEST_F(InterpreterTest, ArraysAndRecordsFlattenToCells)
     EXPECT_THROW(wrong.evaluate(element(id(a), num(0), type_t::intType())), InterpreterException);
 }
 
+TEST_F(InterpreterTest, BooleanCellsOfBoundIdentifiersAreZeroOrOne)
+{
+    const symbol_t b = declare("b", type_t::boolType().setPrefix(true, type_t::CONSTANT));
+    valuation[b] = num(5);
+    const symbol_t bs = declare("bs", type_t::makeArray(num(3), type_t::boolType()));
+    valuation[bs] = list({num(-3), num(0), num(2)});
+    frame_t fields = frame_t::makeFrame();
+    fields.appendSymbol("n", type_t::intType());
+    fields.appendSymbol("f", type_t::boolType());
+    const symbol_t r = declare("r", type_t::makeArray(num(2), type_t::makeRecord(fields)));
+    valuation[r] = list({list({num(7), num(7)}), list({num(-1), num(0)})});
+    Interpreter interpreter(valuation);
+
+    EXPECT_EQ(interpreter.evaluate(id(b)), 1);
+    EXPECT_EQ(interpreter.evaluate(binary(kind::ADD, id(b), id(b))), 2);
+    std::vector<int32_t> cells;
+    interpreter.evaluate(id(bs), cells);
+    EXPECT_EQ(cells, (std::vector<int32_t>{1, 0, 1}));
+    cells.clear();
+    interpreter.evaluate(id(r), cells);
+    EXPECT_EQ(cells, (std::vector<int32_t>{7, 1, -1, 0}));
+}
+
 TEST_F(InterpreterTest, CountsCells)
 {
     frame_t fields = frame_t::makeFrame();

@@ -35,6 +35,7 @@ std::string model(const std::string& atB, const std::string& fromB)
 const std::string guarded = model("y <= 5", "guard x <= n;");
 const std::string invariant = model("x <= n", "");
 const std::string plain = model("y <= 5", "");
+const std::string reset = model("y <= 5", "assign x := n;");
 
 struct Setting {
     const char* name;
@@ -88,6 +89,10 @@ const Case cases[] = {
     {&invariant, "E[] k < 4"},
     {&invariant, "A<> T.C"},
     {&invariant, "T.A --> T.C"},
+    {&reset, "E<> T.C"},
+    {&reset, "A[] not T.C"},
+    {&reset, "E<> deadlock"},
+    {&reset, "A<> T.C"},
     {&plain, "E<> T.B && x <= n"},
     {&plain, "A[] not (T.B && x <= n)"},
     {&plain, "E[] (T.A || x <= n)"},
@@ -152,6 +157,7 @@ TEST(ClockBoundLimitTest, SuccessorsStopAndReturnTheirStates)
     } simulations[] = {
         {&guarded, 1, 2},   // the guard of B -> C
         {&invariant, 0, 1}, // the invariant of B, reached from A
+        {&reset, 1, 2},     // the reset of B -> C
     };
     for (const Simulation& s : simulations) {
         ParsedModel parsed(*s.model);
