@@ -26,17 +26,13 @@ class StateSetFastPathTest : public StorageFixture, public ::testing::WithParamI
 protected:
     void SetUp() override
     {
-        clearTables();
-        VariableInfo::integers().addVariable("a", -100000, 100000, 0);
-        VariableInfo::integers().addVariable("b", -100000, 100000, 0);
-        VariableInfo::metas().addVariable("#depth", 0, 1000, 0);
-        ClockInfo::addClock("t(0)");
+        std::vector<std::string> clocks;
         for (int c = 1; c <= GetParam().clocks; ++c) {
             std::string name = "x";
             name += std::to_string(c);
-            ClockInfo::addClock(name);
+            clocks.push_back(name);
         }
-        makeSystem(2);
+        setUpModel(clocks);
     }
 
     GlobalState* withZone(int a, const Zone& zone)

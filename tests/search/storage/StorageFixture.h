@@ -21,13 +21,18 @@
 // each. States die with the System.
 class StorageFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpModel({"x", "y"}); }
+
+    // The tables of a and b, "#depth", the reference clock and `clocks`,
+    // and a System of two processes.
+    void setUpModel(const std::vector<std::string>& clocks)
     {
         clearTables();
         VariableInfo::integers().addVariable("a", -100000, 100000, 0);
         VariableInfo::integers().addVariable("b", -100000, 100000, 0);
         VariableInfo::metas().addVariable("#depth", 0, 1000, 0);
-        for (const char* name : {"t(0)", "x", "y"})
+        ClockInfo::addClock("t(0)");
+        for (const std::string& name : clocks)
             ClockInfo::addClock(name);
         makeSystem(2);
     }
