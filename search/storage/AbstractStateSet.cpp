@@ -146,21 +146,25 @@ Entry* AbstractStateSet::walkGroup(HashGroupIndex::Group& group, GlobalState* st
     walkGroup_ = &group;
     // Chain order is from the last slot down; taking a dominated entry out
     // moves only the slots already walked.
-    for (uint32_t slot = group.size(); slot-- > 0;) {
-        ++*met;
-        const uint64_t summary = group.summaries[slot];
-        if (unrelated(summary))
-            continue;
+    const uint32_t size = group.size();
+    for (uint32_t end = size;;) {
+        const uint32_t slot = HashGroupIndex::lastRelated(group, end, offeredSummary_);
+        if (slot == HashGroupIndex::none)
+            break;
         walkSlot_ = slot;
         Entry* entry = entryAt(group.entries[slot]);
+        const uint64_t summary = group.summaries[slot];
         const int c = compare(entry, state, &summary);
         if (c == 0 || c == 1) {
             walkGroup_ = nullptr;
+            *met += size - slot;
             *result = c;
             return entry;
         }
+        end = slot;
     }
     walkGroup_ = nullptr;
+    *met += size;
     return nullptr;
 }
 

@@ -75,12 +75,6 @@ private:
     // counts the entries met.
     StateSetEntry* walkChain(StateSetEntry** link, uint32_t hash, GlobalState* state, int* result, uint32_t* met);
     StateSetEntry* walkGroup(HashGroupIndex::Group& group, GlobalState* state, int* result, uint32_t* met);
-    // Summaries that prove neither the offered state nor the entry covers
-    // the other.
-    bool unrelated(uint64_t summary) const
-    {
-        return (offeredSummary_ & ~summary) != 0 && (summary & ~offeredSummary_) != 0;
-    }
     // Groups the entries of a hash, in chain order, with their summaries;
     // offered is the entry just stored for the offered state.
     void groupEntries(uint32_t hash, StateSetEntry* offered);

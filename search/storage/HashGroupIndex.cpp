@@ -1,6 +1,9 @@
 #include "search/storage/HashGroupIndex.h"
 
+#include "dbm/vectorised.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +25,36 @@ void eraseTight(std::vector<T>& values, uint32_t at)
         values.shrink_to_fit();
 }
 
+bool related(uint64_t summary, uint64_t offered) { return (offered & ~summary) == 0 || (summary & ~offered) == 0; }
+
+// Four summaries a step, from the top down; nearly all are unrelated.
+DBM_VECTORISED
+uint32_t lastRelatedIn(const uint64_t* summaries, uint32_t end, uint64_t offered)
+{
+    using Lanes = uint64_t __attribute__((vector_size(32)));
+    const Lanes mine = {offered, offered, offered, offered};
+    for (; end >= 4; end -= 4) {
+        Lanes lanes;
+        std::memcpy(&lanes, summaries + end - 4, sizeof lanes);
+        const auto hit = ((mine & ~lanes) == 0) | ((lanes & ~mine) == 0);
+        if ((hit[0] | hit[1] | hit[2] | hit[3]) == 0)
+            continue;
+        for (uint32_t k = 4; k-- > 0;)
+            if (hit[k])
+                return end - 4 + k;
+    }
+    while (end-- > 0)
+        if (related(summaries[end], offered))
+            return end;
+    return HashGroupIndex::none;
+}
+
 } // namespace
+
+uint32_t HashGroupIndex::lastRelated(const Group& group, uint32_t end, uint64_t offered)
+{
+    return lastRelatedIn(group.summaries.data(), end, offered);
+}
 
 void HashGroupIndex::push(Group& group, uint64_t summary, uint32_t entry)
 {

@@ -34,6 +34,11 @@ public:
     Group& create(uint32_t hash) { return groups_[hash]; }
     void erase(uint32_t hash) { groups_.erase(hash); }
 
+    // The highest slot below end whose summary and offered do not each
+    // hold a bit the other lacks; none when there is none.
+    static constexpr uint32_t none = UINT32_MAX;
+    static uint32_t lastRelated(const Group& group, uint32_t end, uint64_t offered);
+
     // The entry became the first of its chain.
     static void push(Group& group, uint64_t summary, uint32_t entry);
     // The slot holding an entry of the group.
