@@ -15,10 +15,11 @@
 //
 // A set that summarises its states gives each a 64-bit summary such that
 // a state covering another has every bit of the other's summary. Once a
-// hash has many entries, their summaries and addresses are kept side by
-// side in chain order (HashGroupIndex): the walk then reads that array and
-// passes over every entry whose summary and the offered state's each hold
-// a bit the other lacks, without a look at the entry. Every answer, the
+// walk that stores a state has met eight entries of its hash, the
+// summaries and pool references of that hash's entries are kept side by
+// side in chain order (HashGroupIndex): later walks read those arrays and
+// pass over every entry whose summary and the offered state's each hold a
+// bit the other lacks, without a look at the entry. Every answer, the
 // chain order and every side effect are those of the plain walk.
 class AbstractStateSet : public StateSet<const void*> {
 public:
@@ -41,7 +42,7 @@ protected:
     explicit AbstractStateSet(const EntryPool* summarisedPool = nullptr) : pool_(summarisedPool) {}
 
     // The summary of a state offered to a summarising set, and of one of
-    // its stored entries.
+    // its stored entries (only called when the set passed a pool).
     virtual uint64_t summarise(const GlobalState*) { return 0; }
     virtual uint64_t summarise(const StateSetEntry*) { return 0; }
     // The summary of the state being inserted, while compare has an
