@@ -3,10 +3,11 @@
 
 // A zone's signature: one 64-bit word that rules out inclusion between two
 // zones without looking at either zone. Bit k stands for the k-th entry of
-// the matrix in row-major order (the first 64 entries, the diagonal
-// included) and is set when the entry is above DBM_ZERO_WEAK, that is when
-// x_i - x_j may be positive. A zone included in another has no bit the
-// other lacks.
+// the matrix in row-major order from row 1 on, the diagonal left out (row
+// 0 and the diagonal never let a difference be positive), as far as 64
+// entries go, and is set when the entry is above DBM_ZERO_WEAK, that is
+// when x_i - x_j may be positive. A zone included in another has no bit
+// the other lacks.
 
 #include "dbm/bound.h"
 #include "dbm/dbm.h"

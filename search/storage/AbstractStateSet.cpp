@@ -1,6 +1,9 @@
 #include "search/storage/AbstractStateSet.h"
 
 #include "search/storage/StateHash.h"
+#include "search/storage/StoreStatistics.h"
+
+#include <algorithm>
 
 using Entry = StateSetEntry;
 
@@ -39,46 +42,66 @@ int AbstractStateSet::handOut(Entry* entry, Key* key)
     return NEW | KEYED;
 }
 
+namespace {
+
+// Hashes met this many times on a walk that stores a new entry get a group.
+constexpr uint32_t groupedFrom = 8;
+
+} // namespace
+
 int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool mark)
 {
     markInProgress_ = mark;
     pendingForward_ = nullptr;
     const uint32_t hash = hashDiscrete(state);
 
-    // walkLink_ points at the entry being compared, so that taking it out
-    // as dominated needs no search of the chain.
-    for (walkLink_ = table_.slot(hash);;) {
-        while (*walkLink_ && (*walkLink_)->hash != hash)
-            walkLink_ = &(*walkLink_)->next;
-        Entry* entry = *walkLink_;
-        if (!entry)
-            break;
-        int c = compare(entry, state);
-        if (c == 0 || c == 1) {
-            // An entry that covers the state makes the inserted state
-            // redundant: nothing is stored, so nothing is forwarded.
-            walkLink_ = nullptr;
-            pendingForward_ = nullptr;
-            if (markInProgress_)
-                entry->set(Entry::MARKED);
-            if (c == 1)
-                return 0;
-            if (entry->has(Entry::LOCKED) || !wantKey)
-                return NEW;
-            return handOut(entry, key);
-        }
-        // A dominated entry left the chain: the link now reaches the next.
-        if (*walkLink_ == entry)
-            walkLink_ = &entry->next;
+    Entry** first = table_.slot(hash);
+    while (*first && (*first)->hash != hash)
+        first = &(*first)->next;
+    HashGroupIndex::Group* group = *first && (*first)->has(Entry::INDEXED) ? groups_.find(hash) : nullptr;
+    if (group)
+        offeredSummary_ = summarise(state);
+    uint32_t met = 0;
+    int c = 2;
+    Entry* covering = group ? walkGroup(*group, state, &c, &met) : walkChain(first, hash, state, &c, &met);
+    if (pool_)
+        storeStatistics().met += met;
+    if (covering) {
+        // An entry that covers the state makes the inserted state
+        // redundant: nothing is stored, so nothing is forwarded.
+        pendingForward_ = nullptr;
+        if (markInProgress_)
+            covering->set(Entry::MARKED);
+        if (c == 1)
+            return 0;
+        if (covering->has(Entry::LOCKED) || !wantKey)
+            return NEW;
+        return handOut(covering, key);
     }
-    walkLink_ = nullptr;
 
     Entry* entry = makeEntry(state);
     entry->hash = hash;
     entry->set(Entry::STORED);
     if (markInProgress_)
         entry->set(Entry::MARKED);
+    if (group) {
+        const uint32_t reference = pool_->referenceOf(entry);
+        if (reference == EntryPool::noReference) {
+            ungroup();
+        } else {
+            entry->set(Entry::INDEXED);
+            HashGroupIndex::push(*group, offeredSummary_, reference);
+        }
+    }
+    const uint32_t buckets = table_.bucketCount();
     table_.insert(entry);
+    // A grown table reversed every chain.
+    if (table_.bucketCount() != buckets)
+        groups_.reverseAll();
+    if (!group && pool_ && met >= groupedFrom && !ungrouped_) {
+        offeredSummary_ = summarise(state);
+        groupEntries(hash, entry);
+    }
 
     if (Entry* forwarded = pendingForward_) {
         pendingForward_ = nullptr;
@@ -93,13 +116,119 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
     return NEW;
 }
 
+Entry* AbstractStateSet::walkChain(Entry** link, uint32_t hash, GlobalState* state, int* result, uint32_t* met)
+{
+    // walkLink_ points at the entry being compared, so that taking it out
+    // as dominated needs no search of the chain.
+    for (walkLink_ = link;;) {
+        while (*walkLink_ && (*walkLink_)->hash != hash)
+            walkLink_ = &(*walkLink_)->next;
+        Entry* entry = *walkLink_;
+        if (!entry)
+            break;
+        ++*met;
+        const int c = compare(entry, state, nullptr);
+        if (c == 0 || c == 1) {
+            walkLink_ = nullptr;
+            *result = c;
+            return entry;
+        }
+        // A dominated entry left the chain: the link now reaches the next.
+        if (*walkLink_ == entry)
+            walkLink_ = &entry->next;
+    }
+    walkLink_ = nullptr;
+    return nullptr;
+}
+
+Entry* AbstractStateSet::walkGroup(HashGroupIndex::Group& group, GlobalState* state, int* result, uint32_t* met)
+{
+    walkGroup_ = &group;
+    // Chain order is from the last slot down; taking a dominated entry out
+    // moves only the slots already walked.
+    const uint32_t size = group.size();
+    for (uint32_t end = size;;) {
+        const uint32_t slot = HashGroupIndex::lastRelated(group, end, offeredSummary_);
+        if (slot == HashGroupIndex::none)
+            break;
+        walkSlot_ = slot;
+        Entry* entry = entryAt(group.entries[slot]);
+        const uint64_t summary = group.summaries[slot];
+        const int c = compare(entry, state, &summary);
+        if (c == 0 || c == 1) {
+            walkGroup_ = nullptr;
+            *met += size - slot;
+            *result = c;
+            return entry;
+        }
+        end = slot;
+    }
+    walkGroup_ = nullptr;
+    *met += size;
+    return nullptr;
+}
+
+void AbstractStateSet::groupEntries(uint32_t hash, Entry* offered)
+{
+    HashGroupIndex::Group& group = groups_.create(hash);
+    for (Entry* entry = table_.chain(hash); entry; entry = entry->next) {
+        if (entry->hash != hash)
+            continue;
+        const uint32_t reference = pool_->referenceOf(entry);
+        if (reference == EntryPool::noReference) {
+            ungroup();
+            return;
+        }
+        entry->set(Entry::INDEXED);
+        HashGroupIndex::push(group, entry == offered ? offeredSummary_ : summarise(entry), reference);
+    }
+    std::reverse(group.summaries.begin(), group.summaries.end());
+    std::reverse(group.entries.begin(), group.entries.end());
+}
+
+void AbstractStateSet::ungroup()
+{
+    groups_.dropAll([this](uint32_t reference) { entryAt(reference)->unset(Entry::INDEXED); });
+    ungrouped_ = true;
+}
+
+Entry** AbstractStateSet::chainLink(const HashGroupIndex::Group& group, uint32_t slot, Entry* entry)
+{
+    // The chain reaches the entry from the entry before it in the group,
+    // past entries of other hashes only.
+    Entry** link = slot + 1 < group.size() ? &entryAt(group.entries[slot + 1])->next : table_.slot(entry->hash);
+    while (*link != entry)
+        link = &(*link)->next;
+    return link;
+}
+
+void AbstractStateSet::takeOut(Entry* entry)
+{
+    if (walkLink_ && *walkLink_ == entry) {
+        table_.unlink(walkLink_);
+        return;
+    }
+    if (!entry->has(Entry::INDEXED)) {
+        table_.remove(entry);
+        return;
+    }
+    entry->unset(Entry::INDEXED);
+    const uint32_t reference = pool_->referenceOf(entry);
+    const bool walked =
+        walkGroup_ && walkSlot_ < walkGroup_->size() && walkGroup_->entries[walkSlot_] == reference;
+    HashGroupIndex::Group& group = walked ? *walkGroup_ : *groups_.find(entry->hash);
+    const uint32_t slot = walked ? walkSlot_ : HashGroupIndex::slotOf(group, reference);
+    table_.unlink(chainLink(group, slot, entry));
+    HashGroupIndex::takeOut(group, slot);
+    // A walk ends with an entry in its group or a new one pushed.
+    if (group.size() == 0 && &group != walkGroup_)
+        groups_.erase(entry->hash);
+}
+
 void AbstractStateSet::removeDominated(Entry* entry)
 {
     entry->unset(Entry::STORED);
-    if (walkLink_ && *walkLink_ == entry)
-        table_.unlink(walkLink_);
-    else
-        table_.remove(entry);
+    takeOut(entry);
     if (entry->has(Entry::MARKED))
         markInProgress_ = true;
     if (!entry->has(Entry::LOCKED))
@@ -134,7 +263,7 @@ void AbstractStateSet::remove(Key key)
     Entry* entry = resolve(key);
     if (entry->has(Entry::STORED)) {
         entry->unset(Entry::STORED);
-        table_.remove(entry);
+        takeOut(entry);
     }
     if (!entry->has(Entry::LOCKED)) {
         resolveAndFree(key);
@@ -153,11 +282,14 @@ void AbstractStateSet::unlock(Key key)
 void AbstractStateSet::clear()
 {
     pendingForward_ = nullptr;
+    // Putting the kept entries back reverses each chain's order among them.
+    const auto kept = [](const Entry* entry) { return entry->has(Entry::MARKED) || entry->has(Entry::LOCKED); };
+    groups_.keepReversed([this, &kept](uint32_t reference) { return kept(entryAt(reference)); });
     for (uint32_t bucket = 0; bucket < table_.bucketCount(); ++bucket) {
         Entry* entry = table_.takeChain(bucket);
         while (entry) {
             Entry* next = entry->next;
-            if (entry->has(Entry::MARKED) || entry->has(Entry::LOCKED))
+            if (kept(entry))
                 table_.insert(entry);
             else
                 freeEntry(entry);

@@ -51,7 +51,7 @@ void ConvexHullStateSet::freeEntry(Entry* entry)
         pool_.deallocate(entry, entryUnits_);
 }
 
-int ConvexHullStateSet::compare(Entry* entry, GlobalState* state)
+int ConvexHullStateSet::compare(Entry* entry, GlobalState* state, const uint64_t*)
 {
     GlobalState* stored = stateOf(entry);
     if (!stored->equalsDiscrete(state))

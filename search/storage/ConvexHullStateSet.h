@@ -31,7 +31,7 @@ public:
 protected:
     StateSetEntry* makeEntry(const GlobalState* state) override;
     void freeEntry(StateSetEntry* entry) override;
-    int compare(StateSetEntry* entry, GlobalState* state) override;
+    int compare(StateSetEntry* entry, GlobalState* state, const uint64_t* summary) override;
 
 private:
     explicit ConvexHullStateSet(size_t entryUnits);

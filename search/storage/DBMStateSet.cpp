@@ -21,20 +21,11 @@ static_assert(sizeof(Entry) % sizeof(uint32_t) == 0);
 // Pool units: the header's link stays aligned.
 constexpr size_t unitBytes = alignof(Entry) > 8 ? alignof(Entry) : 8;
 
-uint32_t* wordsOf(Entry* entry) { return reinterpret_cast<uint32_t*>(entry); }
 const uint32_t* wordsOf(const Entry* entry) { return reinterpret_cast<const uint32_t*>(entry); }
 
-// After the header: the zone's signature (two words), the trace id, the
-// cost (when not 0) and the payload.
-constexpr uint32_t signatureWords = sizeof(uint64_t) / sizeof(uint32_t);
-constexpr uint32_t traceIdAt = headerWords + signatureWords;
+// After the header: the trace id, the cost (when not 0) and the payload.
+constexpr uint32_t traceIdAt = headerWords;
 
-uint64_t signatureOf(const Entry* entry)
-{
-    uint64_t signature;
-    std::memcpy(&signature, wordsOf(entry) + headerWords, sizeof signature);
-    return signature;
-}
 int32_t& traceIdOf(Entry* entry) { return reinterpret_cast<int32_t*>(entry)[traceIdAt]; }
 int32_t traceIdOf(const Entry* entry) { return reinterpret_cast<const int32_t*>(entry)[traceIdAt]; }
 int32_t costOf(const Entry* entry)
@@ -46,10 +37,10 @@ uint32_t payloadStart(const Entry* entry) { return traceIdAt + 1 + (entry->has(E
 
 } // namespace
 
-DBMStateSet::DBMStateSet() : pool_(unitBytes) {}
+DBMStateSet::DBMStateSet() : AbstractStateSet(&pool_), pool_(unitBytes) {}
 
 DBMStateSet::DBMStateSet(const Layout& layout)
-    : layout_(layout), scratch_(size_t(layout.dimension) * layout.dimension), pool_(unitBytes)
+    : AbstractStateSet(&pool_), layout_(layout), scratch_(size_t(layout.dimension) * layout.dimension), pool_(unitBytes)
 {
 }
 
@@ -76,8 +67,23 @@ int DBMStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool mark)
 {
     cost_ = GlobalState::getCost(state);
     ++storeStatistics().inserts;
-    signature_ = dbm_signature(state->getZone()->bounds(), layout_.dimension);
     return AbstractStateSet::insert(state, wantKey, key, mark);
+}
+
+uint64_t DBMStateSet::summarise(const GlobalState* state)
+{
+    return dbm_signature(state->getZone()->bounds(), layout_.dimension);
+}
+
+uint64_t DBMStateSet::summarise(const Entry* entry)
+{
+    dbm_read_encoded(scratch_.data(), zoneOf(entry));
+    return dbm_signature(scratch_.data(), layout_.dimension);
+}
+
+const uint32_t* DBMStateSet::zoneOf(const Entry* entry) const
+{
+    return wordsOf(entry) + payloadStart(entry) + layout_.locationWords + layout_.integers + layout_.metas;
 }
 
 uint32_t* DBMStateSet::allocateWords(uint32_t words, void* set)
@@ -107,8 +113,6 @@ Entry* DBMStateSet::makeEntry(const GlobalState* state)
     }
     if (state->getStoreFlag())
         entry->set(Entry::KEEP);
-    // insert computed the signature of the state it stores.
-    std::memcpy(words + headerWords, &signature_, sizeof signature_);
     traceIdOf(entry) = state->getTraceId();
 
     // The 16-bit ids fill the location words; an odd count leaves a zero
@@ -144,17 +148,14 @@ bool DBMStateSet::sameDiscrete(const Entry* entry, const GlobalState* state) con
     return true;
 }
 
-int DBMStateSet::compare(Entry* entry, GlobalState* state)
+int DBMStateSet::compare(Entry* entry, GlobalState* state, const uint64_t* summary)
 {
-    StoreStatistics& statistics = storeStatistics();
-    ++statistics.met;
-    // The signatures show most unrelated zones without a look at either.
-    const int possible = dbm_signature_relation(signature_, signatureOf(entry));
-    if (possible == DBM_DIFFERENT || !sameDiscrete(entry, state))
+    if (!sameDiscrete(entry, state))
         return 2;
-    ++statistics.compared;
-    const uint32_t* zone = wordsOf(entry) + payloadStart(entry) + layout_.locationWords + layout_.integers +
-                           layout_.metas;
+    ++storeStatistics().compared;
+    // The signatures narrow the relations that can hold.
+    const int possible = summary ? dbm_signature_relation(offeredSummary(), *summary) : DBM_EQUAL;
+    const uint32_t* zone = zoneOf(entry);
     const dbm_bound_t* bounds = state->getZone()->bounds();
     const int mine = cost_;
     const int stored = costOf(entry);

@@ -9,11 +9,11 @@
 #include <vector>
 
 // Stores every state as one packed record from a pool: the header, the
-// zone's signature (dbm/signature.h; it rules out most unrelated stored
-// zones before their discrete part or zone is looked at), the trace id,
-// the cost (only when not 0), the location ids as 16-bit words, the
-// integer and meta values and the encoded zone (in minimal form when
-// reduce is set). Only maximal zones are kept: a state covered by a stored
+// trace id, the cost (only when not 0), the location ids as 16-bit words,
+// the integer and meta values and the encoded zone (in minimal form when
+// reduce is set). A state's summary is its zone's signature
+// (dbm/signature.h): where the index groups a hash, it rules out most
+// unrelated stored zones before their discrete part or zone is looked at. Only maximal zones are kept: a state covered by a stored
 // one of the same locations and integer values (meta values are ignored)
 // is not new, and a stored zone that the new state's zone includes is
 // taken out as dominated. With a cost function a state only covers one of
@@ -37,9 +37,11 @@ public:
     const EntryPool& pool() const { return pool_; }
 
 protected:
+    uint64_t summarise(const GlobalState* state) override;
+    uint64_t summarise(const StateSetEntry* entry) override;
     StateSetEntry* makeEntry(const GlobalState* state) override;
     void freeEntry(StateSetEntry* entry) override;
-    int compare(StateSetEntry* entry, GlobalState* state) override;
+    int compare(StateSetEntry* entry, GlobalState* state, const uint64_t* summary) override;
 
 private:
     struct Layout {
@@ -55,14 +57,15 @@ private:
 
     // Same locations and integer values.
     bool sameDiscrete(const StateSetEntry* entry, const GlobalState* state) const;
+    // The encoded zone of an entry.
+    const uint32_t* zoneOf(const StateSetEntry* entry) const;
     static uint32_t* allocateWords(uint32_t words, void* set);
 
     Layout layout_;
     std::vector<dbm_bound_t> scratch_;
     EntryPool pool_;
-    // The cost and the zone's signature of the state being inserted.
+    // The cost of the state being inserted.
     int cost_ = 0;
-    uint64_t signature_ = 0;
     // Units of the block allocateWords handed out last.
     uint32_t lastUnits_ = 0;
 };

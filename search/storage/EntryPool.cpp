@@ -1,23 +1,39 @@
 #include "search/storage/EntryPool.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace {
 
-// Chunks grow from this size to the limit, then stay there.
+// Chunks grow from this size to the limit, then stay there; a larger
+// block gets a chunk of its own.
 constexpr size_t firstChunkBytes = size_t(1) << 14;
-constexpr size_t chunkBytesLimit = size_t(1) << 20;
+constexpr uint32_t chunkBytesLimitBits = 20;
+constexpr size_t chunkBytesLimit = size_t(1) << chunkBytesLimitBits;
+
+uint32_t log2Of(size_t power)
+{
+    uint32_t bits = 0;
+    while ((size_t(1) << bits) < power)
+        ++bits;
+    return bits;
+}
 
 void*& link(void* block) { return *static_cast<void**>(block); }
 
 } // namespace
 
-EntryPool::EntryPool(size_t unitBytes) : unit_(unitBytes), nextChunkBytes_(firstChunkBytes) {}
+// A reference is the chunk's index above the block's unit in its chunk.
+EntryPool::EntryPool(size_t unitBytes)
+    : unit_(unitBytes), offsetBits_(chunkBytesLimitBits - std::min(log2Of(unitBytes), chunkBytesLimitBits)),
+      offsetMask_((uint32_t(1) << offsetBits_) - 1), nextChunkBytes_(firstChunkBytes)
+{
+}
 
 EntryPool::~EntryPool()
 {
-    for (void* chunk : chunks_)
+    for (char* chunk : chunks_)
         ::operator delete(chunk, std::align_val_t(unit_));
 }
 
@@ -25,8 +41,12 @@ void EntryPool::newChunk(size_t units)
 {
     size_t bytes = std::max(nextChunkBytes_, units * unit_);
     chunks_.reserve(chunks_.size() + 1);
+    byAddress_.reserve(byAddress_.size() + 1);
     char* chunk = static_cast<char*>(::operator new(bytes, std::align_val_t(unit_)));
     chunks_.push_back(chunk);
+    const auto at = std::upper_bound(byAddress_.begin(), byAddress_.end(), chunk,
+                                     [this](const char* address, uint32_t index) { return std::less<const char*>()(address, chunks_[index]); });
+    byAddress_.insert(at, uint32_t(chunks_.size() - 1));
     reserved_ += bytes;
     // What is left of the old chunk serves later requests of its size.
     if (next_ != end_)
@@ -67,4 +87,17 @@ void EntryPool::pushFree(void* block, size_t units)
         freeLists_.resize(units + 1, nullptr);
     link(block) = freeLists_[units];
     freeLists_[units] = block;
+}
+
+uint32_t EntryPool::referenceOf(const void* block) const
+{
+    const char* address = static_cast<const char*>(block);
+    const auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), address,
+                                        [this](const char* a, uint32_t index) { return std::less<const char*>()(a, chunks_[index]); });
+    const uint32_t chunk = *(after - 1);
+    // The last chunk index stays unused, so that no reference is
+    // noReference.
+    if (chunk >= (uint64_t(1) << (32 - offsetBits_)) - 1)
+        return noReference;
+    return chunk << offsetBits_ | uint32_t(size_t(address - chunks_[chunk]) / unit_);
 }

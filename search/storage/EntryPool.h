@@ -2,6 +2,7 @@
 #define SEARCH_STORAGE_ENTRY_POOL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Blocks of whole units cut from chunks and recycled through one free list
@@ -26,6 +27,16 @@ public:
     // Gives back a block from allocate with the size it was asked for.
     void deallocate(void* block, size_t units);
 
+    // A 32-bit reference to a block handed out, and the block it refers
+    // to. referenceOf answers noReference once the block lies beyond what
+    // a reference can tell (2^32 units and more in chunks).
+    static constexpr uint32_t noReference = UINT32_MAX;
+    uint32_t referenceOf(const void* block) const;
+    void* blockAt(uint32_t reference) const
+    {
+        return chunks_[reference >> offsetBits_] + size_t(reference & offsetMask_) * unit_;
+    }
+
     // Bytes in blocks handed out and not given back.
     size_t bytesInUse() const { return inUse_ * unit_; }
     // The most bytes in blocks handed out at any one time.
@@ -38,7 +49,11 @@ private:
     void pushFree(void* block, size_t units);
 
     size_t unit_;
-    std::vector<void*> chunks_;
+    uint32_t offsetBits_;
+    uint32_t offsetMask_;
+    // In the order they were made, and their indices by address.
+    std::vector<char*> chunks_;
+    std::vector<uint32_t> byAddress_;
     std::vector<void*> freeLists_;  // by block size in units
     char* next_ = nullptr;
     char* end_ = nullptr;

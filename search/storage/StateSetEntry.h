@@ -20,6 +20,7 @@ struct StateSetEntry {
         MARKED = 8,
         KEEP = 16,       // the state's store flag
         HAS_COST = 32,   // a cost word follows the trace id
+        INDEXED = 64,    // the entry's hash has a group in the set's index
     };
     static constexpr uint32_t sizeShift = 8;
 

@@ -263,18 +263,28 @@ TEST(FastPath, SignatureBitsAreTheEntriesThatMayBePositive)
     zone.le(1, 0, 4);
     zone.le(2, 1, 0);
     zone.lt(0, 2, -1);
-    // 1 < x2 <= x1 <= 4: x1, x1 - x2 and x2 may be positive.
+    // 1 < x2 <= x1 <= 4: x1, x1 - x2 and x2 may be positive. Bits are the
+    // entries of rows 1 on in order, the diagonal left out.
     uint64_t expected = 0;
-    for (uint32_t k = 0; k < 9; ++k) {
-        expected |= uint64_t(zone.bounds[k] > DBM_ZERO_WEAK) << k;
+    uint32_t k = 0;
+    for (uint32_t i = 1; i < 3; ++i) {
+        for (uint32_t j = 0; j < 3; ++j) {
+            if (j != i) {
+                expected |= uint64_t(zone.at(i, j) > DBM_ZERO_WEAK) << k++;
+            }
+        }
     }
     EXPECT_EQ(signature(zone), expected);
-    EXPECT_EQ(expected, (1u << 3) | (1u << 5) | (1u << 6));
-    // Entry 64, x7 - x1, is past the signature.
-    Zone wide(9);
-    ASSERT_TRUE(wide.le(7, 1, 0));
-    EXPECT_EQ(signature(wide), signature(Zone(9)));
-    EXPECT_EQ(signature(Zone(9)) >> 63, 1u);
+    EXPECT_EQ(expected, 7u);
+    // Nine clocks fill the word, x8 - x7 is its last bit; with ten, x9 - x8
+    // is past it.
+    Zone full(9);
+    EXPECT_EQ(signature(full), ~uint64_t(0));
+    ASSERT_TRUE(full.le(8, 7, 0));
+    EXPECT_EQ(signature(full), ~uint64_t(0) >> 1);
+    Zone wide(10);
+    ASSERT_TRUE(wide.le(9, 8, 0));
+    EXPECT_EQ(signature(wide), signature(Zone(10)));
 }
 
 TEST(FastPath, SignaturesRuleOutOnlyRelationsThatDoNotHold)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 constexpr size_t unit = 8;
@@ -34,6 +37,34 @@ TEST(EntryPool, FreeBlocksServeRequestsOfTheirSize)
         pool.deallocate(b, 9);
     }
     EXPECT_EQ(pool.bytesReserved(), reserved);
+}
+
+// Every block, from chunks of every size (growing ones, full ones, the
+// rest of a chunk served from a free list, a block with a chunk of its
+// own), has a reference of its own that leads back to it.
+TEST(EntryPool, EveryBlockHasAReferenceThatLeadsBackToIt)
+{
+    for (size_t unitBytes : {size_t(8), size_t(16)}) {
+        EntryPool pool(unitBytes);
+        std::vector<void*> blocks;
+        for (size_t k = 0; k < 40000; ++k)
+            blocks.push_back(pool.allocate(1 + k % 13));
+        blocks.push_back(pool.allocate((size_t(3) << 20) / unitBytes));
+        blocks.push_back(pool.allocate(5));
+        pool.deallocate(blocks[7], 1 + 7 % 13);
+        blocks.push_back(pool.allocate(1 + 7 % 13));
+
+        std::set<uint32_t> seen;
+        for (void* block : blocks) {
+            const uint32_t reference = pool.referenceOf(block);
+            ASSERT_NE(reference, EntryPool::noReference);
+            EXPECT_EQ(pool.blockAt(reference), block);
+            seen.insert(reference);
+        }
+        // The block given back and handed out again is the one counted twice.
+        EXPECT_EQ(seen.size(), blocks.size() - 1);
+        EXPECT_GT(pool.bytesReserved(), size_t(4) << 20);
+    }
 }
 
 } // namespace
