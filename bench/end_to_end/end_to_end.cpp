@@ -12,7 +12,8 @@
 //   end_to_end --stores           the checks that load the state sets
 //                                 most: A[] not deadlock and leads-to on
 //                                 Fischer 6 to 8, the safety property of
-//                                 independent clocks 3 to 6
+//                                 independent clocks 3 to 6, A<> of
+//                                 reset-and-wait 8000 to 32000
 //   end_to_end FAMILY SIZE ...    every property of the instances named
 //   --safety                      only the safety property (the first)
 //   --property N                  only the N-th property (from 1)
@@ -60,10 +61,12 @@ std::vector<Instance> referenceInstances()
 std::vector<Instance> storeInstances()
 {
     const std::vector<size_t> deadlockAndLeadsTo = {2, 3};
+    const std::vector<size_t> eventually = {2};
     return {{"fischer", 6, deadlockAndLeadsTo},       {"fischer", 7, deadlockAndLeadsTo},
             {"fischer", 8, deadlockAndLeadsTo},       {"independent-clocks", 3, safety},
             {"independent-clocks", 4, safety},        {"independent-clocks", 5, safety},
-            {"independent-clocks", 6, safety}};
+            {"independent-clocks", 6, safety},        {"reset-and-wait", 8000, eventually},
+            {"reset-and-wait", 16000, eventually},    {"reset-and-wait", 32000, eventually}};
 }
 
 double perInsert(long count, long inserts) { return inserts > 0 ? double(count) / double(inserts) : 0.0; }

@@ -55,9 +55,16 @@ BenchmarkModel fddi(int stations);
 // no deadlock, and P1.x == 3 and P2.x == 5 at time 15.
 BenchmarkModel independentClocks(int clocks);
 
+// One process of one location whose clock x is reset exactly every 2 time
+// units while its clock y is never reset: the liveness search's front
+// stack holds y's zones up to `bound` (at least 1) in one discrete state.
+// x never exceeds 2, and y reaches the bound on every path.
+BenchmarkModel resetAndWait(int bound);
+
 // The generator named `family` ("fischer", "fischer-broken", "train-gate",
-// "csma-cd", "fddi", "independent-clocks") at `size`; Fischer takes k = 10 (the broken timing
-// waits for x > 9). False for an unknown family, with `model` unchanged.
+// "csma-cd", "fddi", "independent-clocks", "reset-and-wait") at `size`;
+// Fischer takes k = 10 (the broken timing waits for x > 9). False for an
+// unknown family, with `model` unchanged.
 bool generate(const std::string& family, int size, BenchmarkModel& model);
 
 // Every family name generate knows, in a fixed order.

@@ -5,7 +5,7 @@ namespace models {
 const std::vector<std::string>& families()
 {
     static const std::vector<std::string> names = {"fischer", "fischer-broken", "train-gate", "csma-cd", "fddi",
-                                                    "independent-clocks"};
+                                                    "independent-clocks", "reset-and-wait"};
     return names;
 }
 
@@ -23,6 +23,8 @@ bool generate(const std::string& family, int size, BenchmarkModel& model)
         model = fddi(size);
     else if (family == "independent-clocks")
         model = independentClocks(size);
+    else if (family == "reset-and-wait" && size >= 1)
+        model = resetAndWait(size);
     else
         return false;
     return true;

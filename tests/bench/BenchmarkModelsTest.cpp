@@ -52,8 +52,10 @@ TEST_P(GeneratedModel, PassesTheServersSyntaxCheck)
                               : GetParam().family == "fddi"    ? "S1\n"
                                                                : "P1\n";
     EXPECT_NE(run.output.find("\n" + first), std::string::npos);
+    // reset-and-wait has one process whatever its bound.
+    const int processes = GetParam().family == "reset-and-wait" ? 1 : GetParam().size;
     const std::string last = (GetParam().family == "train-gate" ? "Train" : GetParam().family == "fddi" ? "S" : "P") +
-                             std::to_string(GetParam().size) + "\n";
+                             std::to_string(processes) + "\n";
     EXPECT_NE(run.output.find("\n" + last), std::string::npos);
 }
 
