@@ -3,8 +3,6 @@
 #include "search/storage/StateHash.h"
 #include "search/storage/StoreStatistics.h"
 
-#include <algorithm>
-
 using Entry = StateSetEntry;
 
 class AbstractStateSet::SetEnumerator : public StateSet<const void*>::Enumerator {
@@ -88,6 +86,7 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
         const uint32_t reference = pool_->referenceOf(entry);
         if (reference == EntryPool::noReference) {
             ungroup();
+            group = nullptr;
         } else {
             entry->set(Entry::INDEXED);
             HashGroupIndex::push(*group, offeredSummary_, reference);
@@ -182,8 +181,7 @@ void AbstractStateSet::groupEntries(uint32_t hash, Entry* offered)
         entry->set(Entry::INDEXED);
         HashGroupIndex::push(group, entry == offered ? offeredSummary_ : summarise(entry), reference);
     }
-    std::reverse(group.summaries.begin(), group.summaries.end());
-    std::reverse(group.entries.begin(), group.entries.end());
+    HashGroupIndex::reverse(group);
 }
 
 void AbstractStateSet::ungroup()
@@ -213,11 +211,10 @@ void AbstractStateSet::takeOut(Entry* entry)
         return;
     }
     entry->unset(Entry::INDEXED);
-    const uint32_t reference = pool_->referenceOf(entry);
     const bool walked =
-        walkGroup_ && walkSlot_ < walkGroup_->size() && walkGroup_->entries[walkSlot_] == reference;
+        walkGroup_ && walkSlot_ < walkGroup_->size() && entryAt(walkGroup_->entries[walkSlot_]) == entry;
     HashGroupIndex::Group& group = walked ? *walkGroup_ : *groups_.find(entry->hash);
-    const uint32_t slot = walked ? walkSlot_ : HashGroupIndex::slotOf(group, reference);
+    const uint32_t slot = walked ? walkSlot_ : HashGroupIndex::slotOf(group, pool_->referenceOf(entry));
     table_.unlink(chainLink(group, slot, entry));
     HashGroupIndex::takeOut(group, slot);
     // A walk ends with an entry in its group or a new one pushed.

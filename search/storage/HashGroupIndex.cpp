@@ -73,10 +73,14 @@ void HashGroupIndex::takeOut(Group& group, uint32_t slot)
     eraseTight(group.entries, slot);
 }
 
+void HashGroupIndex::reverse(Group& group)
+{
+    std::reverse(group.summaries.begin(), group.summaries.end());
+    std::reverse(group.entries.begin(), group.entries.end());
+}
+
 void HashGroupIndex::reverseAll()
 {
-    for (auto& [hash, group] : groups_) {
-        std::reverse(group.summaries.begin(), group.summaries.end());
-        std::reverse(group.entries.begin(), group.entries.end());
-    }
+    for (auto& [hash, group] : groups_)
+        reverse(group);
 }

@@ -46,7 +46,9 @@ public:
     // Takes a slot out; the slots below it keep their places.
     static void takeOut(Group& group, uint32_t slot);
 
-    // Every chain of the table reversed its order.
+    // Reverses the slots of one group, and of every group (every chain of
+    // the table reversed its order).
+    static void reverse(Group& group);
     void reverseAll();
     // Keeps the entries that keep() accepts, in reverse order, and drops
     // the groups left empty.

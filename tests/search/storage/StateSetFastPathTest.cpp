@@ -4,49 +4,22 @@
 // must leave every answer and the stored zones, in chain order, as the
 // plain walk has them.
 
-#include "StorageFixture.h"
+#include "ZoneSetFixture.h"
 
 #include "search/storage/DBMStateSet.h"
-#include "tests/dbm/ZoneFixtures.h"
 
 #include <map>
 #include <random>
 
 namespace {
 
-using zone_fixtures::Zone;
-
-struct Params {
-    int clocks;
-    bool reduce;
-    int32_t maxConstant;
-};
-
-class StateSetFastPathTest : public StorageFixture, public ::testing::WithParamInterface<Params> {
+class StateSetFastPathTest : public ZoneSetFixture {
 protected:
-    void SetUp() override
-    {
-        std::vector<std::string> clocks;
-        for (int c = 1; c <= GetParam().clocks; ++c) {
-            std::string name = "x";
-            name += std::to_string(c);
-            clocks.push_back(name);
-        }
-        setUpModel(clocks);
-    }
-
-    GlobalState* withZone(int a, const Zone& zone)
-    {
-        GlobalState* s = state({}, a);
-        std::copy(zone.bounds.begin(), zone.bounds.end(), s->getZone()->bounds());
-        return s;
-    }
-
     // The next zone to offer: a new random one, or one related to a zone
     // offered before (equal, delayed, tightened, reset).
     Zone nextZone(std::mt19937& random, const std::vector<Zone>& offered)
     {
-        const uint32_t dim = uint32_t(GetParam().clocks + 1);
+        const uint32_t dim = this->dim();
         const int32_t max = GetParam().maxConstant;
         if (offered.empty() || random() % 3 == 0)
             return zone_fixtures::random_zone(random, dim, max);
@@ -74,7 +47,7 @@ protected:
 
 TEST_P(StateSetFastPathTest, AnswersAndStoredZonesAreThoseOfThePlainWalk)
 {
-    const uint32_t dim = uint32_t(GetParam().clocks + 1);
+    const uint32_t dim = this->dim();
     auto set = std::make_unique<DBMStateSet>();
     configure(*set);
     bool reduce = GetParam().reduce;
@@ -124,9 +97,7 @@ TEST_P(StateSetFastPathTest, AnswersAndStoredZonesAreThoseOfThePlainWalk)
     GlobalState* into = blank();
     while (entries->next(&key)) {
         set->retrieve(key, into);
-        Zone zone(dim);
-        std::copy(into->getZone()->bounds(), into->getZone()->bounds() + dim * dim, zone.data());
-        stored[into->getIntegers()->values()[0]].push_back(zone);
+        stored[into->getIntegers()->values()[0]].push_back(zoneOf(into));
     }
     EXPECT_EQ(stored.size(), model.size());
     for (const auto& [a, chain] : model) {
@@ -137,13 +108,10 @@ TEST_P(StateSetFastPathTest, AnswersAndStoredZonesAreThoseOfThePlainWalk)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClocksFormsAndConstants, StateSetFastPathTest,
-                         ::testing::Values(Params{1, true, 6}, Params{2, true, 6}, Params{2, false, 40000},
-                                           Params{4, true, 40000}, Params{5, true, 6}, Params{5, false, 6},
-                                           Params{8, true, 100}, Params{11, true, 6}),
-                         [](const ::testing::TestParamInfo<Params>& info) {
-                             return std::to_string(info.param.clocks) + "clocks_" +
-                                    (info.param.reduce ? "minimal_" : "full_") +
-                                    std::to_string(info.param.maxConstant);
-                         });
+                         ::testing::Values(ZoneSetParams{1, true, 6}, ZoneSetParams{2, true, 6},
+                                           ZoneSetParams{2, false, 40000}, ZoneSetParams{4, true, 40000},
+                                           ZoneSetParams{5, true, 6}, ZoneSetParams{5, false, 6},
+                                           ZoneSetParams{8, true, 100}, ZoneSetParams{11, true, 6}),
+                         ZoneSetFixture::name);
 
 } // namespace

@@ -6,10 +6,9 @@
 // order, the marks clear keeps and the zones the keys reach must be the
 // model's.
 
-#include "StorageFixture.h"
+#include "ZoneSetFixture.h"
 
 #include "search/storage/DBMStateSet.h"
-#include "tests/dbm/ZoneFixtures.h"
 
 #include <map>
 #include <random>
@@ -125,38 +124,14 @@ private:
     uint32_t threshold_ = 2 * 4096;
 };
 
-struct Params {
-    int clocks;
-    bool reduce;
-    int32_t maxConstant;
-};
-
-class StateSetGroupTest : public StorageFixture, public ::testing::WithParamInterface<Params> {
+class StateSetGroupTest : public ZoneSetFixture {
 protected:
-    void SetUp() override
-    {
-        std::vector<std::string> clocks;
-        for (int c = 1; c <= GetParam().clocks; ++c) {
-            std::string name = "x";
-            name += std::to_string(c);
-            clocks.push_back(name);
-        }
-        setUpModel(clocks);
-    }
-
-    GlobalState* withZone(int a, const Zone& zone)
-    {
-        GlobalState* s = state({}, a);
-        std::copy(zone.bounds.begin(), zone.bounds.end(), s->getZone()->bounds());
-        return s;
-    }
-
     // Mostly unit boxes, pairwise unrelated unless equal, so that the set
     // grows; with mixed set, now and then a random zone, which may cover or
     // dominate many of them.
     Zone nextZone(std::mt19937& random, bool mixed) const
     {
-        const uint32_t dim = uint32_t(GetParam().clocks + 1);
+        const uint32_t dim = this->dim();
         const int32_t max = GetParam().maxConstant;
         if (mixed && random() % 50 == 0)
             return zone_fixtures::random_zone(random, dim, max);
@@ -167,14 +142,6 @@ protected:
                 ADD_FAILURE() << "empty box";
         }
         return box;
-    }
-
-    Zone zoneOf(GlobalState* s) const
-    {
-        const uint32_t dim = uint32_t(GetParam().clocks + 1);
-        Zone zone(dim);
-        std::copy(s->getZone()->bounds(), s->getZone()->bounds() + dim * dim, zone.data());
-        return zone;
     }
 
     // Every stored zone of the set, per discrete part in chain order, and
@@ -204,7 +171,7 @@ protected:
 
 TEST_P(StateSetGroupTest, EveryOperationLeavesTheModelsChains)
 {
-    const uint32_t dim = uint32_t(GetParam().clocks + 1);
+    const uint32_t dim = this->dim();
     auto set = std::make_unique<DBMStateSet>();
     configure(*set);
     bool reduce = GetParam().reduce;
@@ -266,11 +233,8 @@ TEST_P(StateSetGroupTest, EveryOperationLeavesTheModelsChains)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClocksAndForms, StateSetGroupTest,
-                         ::testing::Values(Params{2, true, 400}, Params{3, false, 60}, Params{5, true, 20}),
-                         [](const ::testing::TestParamInfo<Params>& info) {
-                             return std::to_string(info.param.clocks) + "clocks_" +
-                                    (info.param.reduce ? "minimal_" : "full_") +
-                                    std::to_string(info.param.maxConstant);
-                         });
+                         ::testing::Values(ZoneSetParams{2, true, 400}, ZoneSetParams{3, false, 60},
+                                           ZoneSetParams{5, true, 20}),
+                         ZoneSetFixture::name);
 
 } // namespace
