@@ -50,6 +50,11 @@ public:
     // zone); false when it does not hold. CannotEvaluateExpression from the
     // operands passes through; the zone is then as far as evaluation got.
     virtual bool evaluate(PublicState& state) = 0;
+    // Whether evaluate leaves a state's zone cut to exactly the part that
+    // satisfies the expression. Where that part need not be convex,
+    // evaluate only tells whether it is empty and restrict gives its
+    // pieces.
+    virtual bool evaluateCutsToPart() const { return true; }
     // Keeps in the list the parts of its states that satisfy the
     // expression; a state without such a part is released to its pool and
     // removed.

@@ -135,7 +135,7 @@ void NotDeadlockExpr::print(std::ostream& out) const { out << "not deadlock"; }
 
 TCTLExpressionHandle NotDeadlockExpr::negate() { return new CDDDeadlockExpr(deadlockHelper_); }
 
-bool NotDeadlockExpr::evaluate(PublicState& state) { return !deadlockHelper_->hasDeadlock(state.getGlobalState()); }
+bool NotDeadlockExpr::evaluate(PublicState& state) { return deadlockHelper_->hasLivePart(state.getGlobalState()); }
 
 CDD NotDeadlockExpr::satisfyingPart(GlobalState* state) { return deadlockHelper_->livePart(state); }
 

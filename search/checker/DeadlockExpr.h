@@ -18,6 +18,7 @@ public:
     DeadlockHelper* getDeadlockHelper() const { return deadlockHelper_.get(); }
     int getKind() const override { return deadlockKind; }
 
+    bool evaluateCutsToPart() const override { return false; }
     // The part of the state's zone where the predicate holds, reduced.
     // In valuation scope it depends only on the valuations, so restricting
     // by it commutes with the other terms of a conjunction.
@@ -61,7 +62,8 @@ public:
     void print(std::ostream& out) const override;
     // A CDDDeadlockExpr sharing the helper.
     TCTLExpressionHandle negate() override;
-    // Whether no part of the zone is deadlocked; the zone is unchanged.
+    // Whether some valuation of the zone is not deadlocked; the zone is
+    // unchanged.
     bool evaluate(PublicState& state) override;
     CDD satisfyingPart(GlobalState* state) override;
 };
@@ -77,6 +79,7 @@ public:
 
     // A DeadlockDisjunction of the negated sides.
     TCTLExpressionHandle negate() override;
+    bool evaluateCutsToPart() const override { return false; }
     // The other terms applied to a copy of the state (false at the first
     // that fails), then whether their result meets the deadlock terms'
     // parts of the zone. The state is not changed.

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool isEmptyZone(const dbm_bound_t* bounds) { return bounds[0] < DBM_ZERO_WEAK; }
-
 bool contains(const Region* outer, const Region* inner)
 {
     const int relation = region::relation(inner, outer);
@@ -92,8 +90,15 @@ GlobalState* DeadlockHelper::horizonOf(GlobalState* state) const
     if (scope_ == DeadlockScope::zone || !mayDelay(state))
         return state;
     GlobalState* horizon = state->clone();
-    horizon->delay();
-    if (system_->applyInvariants(horizon))
+    bool holds = false;
+    try {
+        horizon->delay();
+        holds = system_->applyInvariants(horizon);
+    } catch (...) {
+        horizon->release();
+        throw;
+    }
+    if (holds)
         return horizon;
     horizon->release();
     return nullptr;
@@ -132,7 +137,10 @@ void DeadlockHelper::collectPreImage(GlobalState* successor, const Transition* c
         } catch (const CannotEvaluateExpression&) {
             computed = false;
         }
-        if (computed && !isEmptyZone(zone->bounds())) {
+        // The pre-image is cut to the analysed zone before its past is
+        // taken: waiting towards a valuation outside the zone may cross
+        // an invariant.
+        if (computed && region::intersect(zone, current_->getZone())) {
             if (mayDelay_ < 0)
                 mayDelay_ = mayDelay(current_);
             if (mayDelay_)
@@ -187,6 +195,19 @@ CDD DeadlockHelper::livePart(GlobalState* state)
     CDD live(cdd_apply(zone.ref(), deadlocked.ref() ^ 1, CDD_AND));
     live = cdd_reduce(live.ref());
     return live;
+}
+
+bool DeadlockHelper::hasLivePart(GlobalState* state)
+{
+    GlobalState* horizon = horizonOf(state);
+    HorizonOwner owner(state, horizon);
+    // Valuations beyond the invariants are not deadlocked.
+    if (!horizon || (horizon != state && !contains(horizon->getZone(), state->getZone())))
+        return true;
+    // Every pre-image lies in the delay of the zone, so its past meets the
+    // zone.
+    collectPreImages(horizon);
+    return !preImages_.empty();
 }
 
 bool DeadlockHelper::hasDeadlock(GlobalState* state)

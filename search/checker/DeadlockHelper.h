@@ -27,7 +27,8 @@ enum class DeadlockScope {
 
 // Finds the part of a state's zone from which no edge can ever be taken,
 // neither now nor after a delay: the zone minus the pre-images of all its
-// successors (past-closed unless the state may not delay). It runs a
+// successors, each cut to the zone and then past-closed unless the state
+// may not delay. It runs a
 // transition stage and a successor stage of its own, without delay or
 // extrapolation.
 //
@@ -59,6 +60,8 @@ public:
     CDD deadlockedPart(GlobalState* state);
     // The zone minus its deadlocked part in the helper's scope, reduced.
     CDD livePart(GlobalState* state);
+    // Whether that part is not empty, without a diagram.
+    bool hasLivePart(GlobalState* state);
     // Whether the deadlocked part in the helper's scope is not empty;
     // without a diagram when no successor exists (all deadlocked) or one
     // pre-image holds the whole zone (nothing is).

@@ -63,6 +63,7 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
         examine(state, delayed);
     } catch (...) {
         examined_ = nullptr;
+        horizon_ = nullptr;
         diagram_ = CDD();
         delayed->release();
         throw;
@@ -113,11 +114,13 @@ void DeadlockDetector::examine(GlobalState* state, GlobalState* delayed)
         system_->applyInvariants(delayed);
     }
     examined_ = state;
+    horizon_ = delayed->getZone();
     examinedCanDelay_ = delays;
     covered_ = false;
     diagramMade_ = false;
     transitions_->put(delayed->clone());
     examined_ = nullptr;
+    horizon_ = nullptr;
 }
 
 bool DeadlockDetector::collectEnabled(Succ* pair)
@@ -138,7 +141,9 @@ void DeadlockDetector::subtractEnabled(GlobalState* enabled, const Transition* c
     if (!covered_ && system_->applyInvariants(enabled)) {
         Region* zone = enabled->getZone();
         system_->computeRegion(examined_, edges, zone);
-        if (!dbm_is_empty(zone->bounds(), zone->dimension())) {
+        // Cut to the delayed zone before the past is taken: waiting towards
+        // a valuation beyond it would cross an invariant.
+        if (region::intersect(zone, horizon_)) {
             if (examinedCanDelay_)
                 pastClose(zone);
             if (region::relation(examined_->getZone(), zone) >= 2) {

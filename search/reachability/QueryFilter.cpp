@@ -24,6 +24,21 @@ bool holds(const Conjunction& conjunction, GlobalState& state)
     }
 }
 
+bool cutsToPart(const Conjunction& conjunction)
+{
+    for (const TCTLExpressionHandle& term : conjunction)
+        if (!term->evaluateCutsToPart())
+            return false;
+    return true;
+}
+
+void releaseAll(StateList& states)
+{
+    for (GlobalState* state : states)
+        state->release();
+    states.clear();
+}
+
 struct RegionDeleter {
     void operator()(Region* r) const { region::destroy(r); }
 };
@@ -36,6 +51,31 @@ void QueryFilter::setProperty(const char* key, void* value)
         return;
     conjunctions_.clear();
     static_cast<TCTLExpression*>(value)->toDNF(conjunctions_);
+    inPieces_.clear();
+    for (const Conjunction& conjunction : conjunctions_)
+        inPieces_.push_back(!cutsToPart(conjunction));
+}
+
+void QueryFilter::emit(size_t conjunction, GlobalState* state)
+{
+    if (!inPieces_[conjunction]) {
+        next->put(state);
+        return;
+    }
+    StateList pieces{state->clone()};
+    try {
+        for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
+            term->restrict(pieces);
+        for (GlobalState* piece : pieces)
+            next->put(piece);
+    } catch (const CannotEvaluateExpression& e) {
+        if (isVerbose())
+            std::cerr << "Cannot evaluate property: " << e.what() << '\n';
+    } catch (...) {
+        releaseAll(pieces);
+        throw;
+    }
+    releaseAll(pieces);
 }
 
 bool QueryFilter::put(GlobalState* state)
@@ -46,12 +86,12 @@ bool QueryFilter::put(GlobalState* state)
             std::unique_ptr<Region, RegionDeleter> saved(region::clone(state->getZone()));
             for (size_t k = 0; k + 1 < n; ++k) {
                 if (holds(conjunctions_[k], *state))
-                    next->put(state);
+                    emit(k, state);
                 region::copyTo(saved.get(), state->getZone());
             }
         }
         if (n > 0 && holds(conjunctions_[n - 1], *state))
-            next->put(state);
+            emit(n - 1, state);
     } catch (...) {
         state->release();
         throw;

@@ -11,7 +11,11 @@
 // once per conjunction that holds, the state goes downstream with its zone
 // cut to that conjunction's part. Each conjunction but the last sees the
 // zone as it came in (a saved copy is put back), the last one the state
-// itself. Downstream only borrows the state.
+// itself. Downstream only borrows the state. A conjunction that holds a
+// term whose evaluation cannot cut the zone to its part (deadlock) sends
+// instead each convex piece of the part, one state per piece, restricted
+// by its terms: what goes downstream satisfies the conjunction at every
+// valuation.
 //
 // Key: option::EXPRESSION (the property's TCTLExpression) replaces the
 // conjunctions. A conjunction whose evaluation fails counts as false
@@ -27,7 +31,13 @@ public:
     const std::vector<Conjunction>& getConjunctions() const { return conjunctions_; }
 
 private:
+    // Puts the state, or the pieces of its part in a conjunction that
+    // holds on it, downstream.
+    void emit(size_t conjunction, GlobalState* state);
+
     std::vector<Conjunction> conjunctions_;
+    // Per conjunction, whether it is sent in pieces.
+    std::vector<bool> inPieces_;
 };
 
 // A new QueryFilter without a property.

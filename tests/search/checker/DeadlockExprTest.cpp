@@ -74,7 +74,9 @@ TEST(DeadlockExprTest, TheDeadlockedPartOfAState)
 
         const Region* before = region::clone(s->getZone());
         EXPECT_EQ(deadlock->evaluate(*s), !c.deadlocked.empty());
-        EXPECT_EQ(notDeadlock->evaluate(*s), c.deadlocked.empty());
+        // not deadlock holds where some valuation is not deadlocked.
+        const bool wholly = CheckerModel::same(expected, region::toCDD(s->getZone()));
+        EXPECT_EQ(notDeadlock->evaluate(*s), !wholly);
         EXPECT_TRUE(region::equals(before, s->getZone())) << "evaluation keeps the zone";
         region::destroy(const_cast<Region*>(before));
 
@@ -166,7 +168,7 @@ TEST(DeadlockExprTest, InValuationScopeEveryValuationIsJudgedByItsOwnFuture)
             const Region* before = region::clone(s->getZone());
             EXPECT_EQ(helper.hasDeadlock(s), some);
             EXPECT_EQ(deadlock->evaluate(*s), some);
-            EXPECT_EQ(notDeadlock->evaluate(*s), !some);
+            EXPECT_EQ(notDeadlock->evaluate(*s), cdd_reduce(live.ref()) != cdd_false);
             EXPECT_TRUE(region::equals(before, s->getZone())) << "the zone is kept";
             region::destroy(const_cast<Region*>(before));
 
