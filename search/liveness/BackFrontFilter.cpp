@@ -5,7 +5,9 @@
 
 BackFrontFilter::BackFrontFilter(base::Handle<FrontStack> front) : front_(std::move(front)) {}
 
-BackFrontFilter::~BackFrontFilter() { discardPending(); }
+// The passed list may be gone by now: the entries are not taken off the
+// path.
+BackFrontFilter::~BackFrontFilter() { discard(false); }
 
 void BackFrontFilter::setProperty(const char* key, void* value)
 {
@@ -33,7 +35,10 @@ bool BackFrontFilter::get(Step* out)
 {
     for (;;) {
         while (front_->top() && front_->top()->getMarker() == waiting_) {
-            Step done = front_->pop();
+            const void* entry = nullptr;
+            Step done = front_->pop(&entry);
+            if (entry)
+                passed_->leavePath(entry);
             if (done.getState())
                 done.getState()->release();
         }
@@ -43,22 +48,30 @@ bool BackFrontFilter::get(Step* out)
         waiting_ = node->below;
         *out = node->step;
         delete node;
-        if (!isTransient(*out) && !passed_->put(out->getState())) {
+        // States on the front prune nothing: a state they cover may still
+        // lead into a loop that the front's own path does not close.
+        const void* entry = nullptr;
+        if (!isTransient(*out) && !passed_->putOnPath(out->getState(), &entry)) {
             out->getState()->release();
             continue;
         }
-        front_->push(*out, waiting_);
+        front_->push(*out, waiting_, entry);
         return true;
     }
 }
 
 void BackFrontFilter::clearPassed()
 {
-    if (passed_)
-        passed_->clear();
+    if (!passed_)
+        return;
+    // A stopped search's front holds entries that clear would keep.
+    discard(true);
+    passed_->clear();
 }
 
-void BackFrontFilter::discardPending()
+void BackFrontFilter::discardPending() { discard(true); }
+
+void BackFrontFilter::discard(bool leavePath)
 {
     while (waiting_) {
         WaitingNode* node = waiting_;
@@ -66,6 +79,10 @@ void BackFrontFilter::discardPending()
         node->step.getState()->release();
         delete node;
     }
-    for (Step step = front_->pop(); step.getState(); step = front_->pop())
+    const void* entry = nullptr;
+    for (Step step = front_->pop(&entry); step.getState(); step = front_->pop(&entry)) {
+        if (entry && leavePath)
+            passed_->leavePath(entry);
         step.getState()->release();
+    }
 }

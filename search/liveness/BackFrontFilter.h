@@ -14,7 +14,10 @@
 // the front, after backtracking over the front nodes all of whose
 // successors have been dealt with. Every state put in belongs to the
 // filter until it goes back to its pool: when found passed, when popped
-// from the front, or by discardPending and the destructor.
+// from the front, or by discardPending and the destructor. A state goes
+// into the passed list as it goes onto the front, but covers other states
+// only once it has left the front: a state covered by one on the front is
+// explored.
 //
 // Settings: option::SYSTEM (kept counted), option::PASSEDLIST (the
 // passed list, not owned); the list must be set before the first get.
@@ -33,7 +36,8 @@ public:
     bool get(Step* out) override;
     int size() const { return 0; }
 
-    // Forgets the passed states; nothing without a list.
+    // Forgets the passed states, after discardPending; nothing without a
+    // list.
     void clearPassed();
     // Releases the states still waiting or on the front (left there by a
     // stopped search) and empties both stacks.
@@ -45,6 +49,9 @@ private:
         Step step;
     };
 
+    // discardPending; the front's passed-list entries are taken off the
+    // path when leavePath is set.
+    void discard(bool leavePath);
     // Whether the step's state is explored without asking the passed list.
     bool isTransient(const Step& step);
 

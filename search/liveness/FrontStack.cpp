@@ -26,18 +26,20 @@ uint32_t FrontStack::hash(const GlobalState* state)
     return base_hash32(reinterpret_cast<const uint32_t*>(integers->values()), integers->size(), h);
 }
 
-void FrontStack::push(const Step& step, const void* marker)
+void FrontStack::push(const Step& step, const void* marker, const void* pathEntry)
 {
     Node*& bucket = buckets_[hash(step.getState()) % buckets_.size()];
-    Node* node = new Node(top_, step, bucket, &bucket, marker);
+    Node* node = new Node(top_, step, bucket, &bucket, marker, pathEntry);
     if (bucket)
         bucket->link_ = &node->chainNext_;
     bucket = node;
     top_ = node;
 }
 
-Step FrontStack::pop()
+Step FrontStack::pop(const void** pathEntry)
 {
+    if (pathEntry)
+        *pathEntry = nullptr;
     while (top_ && !top_->step_.getState()) {
         Node* below = top_->below_;
         *top_->link_ = top_->chainNext_;
@@ -54,6 +56,8 @@ Step FrontStack::pop()
         node->chainNext_->link_ = node->link_;
     top_ = node->below_;
     Step step = node->step_;
+    if (pathEntry)
+        *pathEntry = node->pathEntry_;
     delete node;
     return step;
 }

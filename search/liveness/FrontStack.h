@@ -27,8 +27,10 @@ public:
 
     private:
         friend class FrontStack;
-        Node(Node* below, const Step& step, Node* chainNext, Node** link, const void* marker)
-            : below_(below), step_(step), chainNext_(chainNext), link_(link), marker_(marker)
+        Node(Node* below, const Step& step, Node* chainNext, Node** link, const void* marker,
+             const void* pathEntry)
+            : below_(below), step_(step), chainNext_(chainNext), link_(link), marker_(marker),
+              pathEntry_(pathEntry)
         {
         }
         Node* below_;
@@ -36,6 +38,7 @@ public:
         Node* chainNext_;
         Node** link_;  // the slot pointing at this node
         const void* marker_;
+        const void* pathEntry_;  // the passed list's entry of the state, or null
     };
 
     // bucketCount > 0.
@@ -47,12 +50,14 @@ public:
     // The hash of the state's locations, then its integer values.
     static uint32_t hash(const GlobalState* state);
 
-    // Pushes a copy of the step with the marker and links it at the head of
-    // its bucket. The step's state must not be null.
-    void push(const Step& step, const void* marker);
+    // Pushes a copy of the step with the marker and the passed list's entry
+    // of its state (null for none) and links it at the head of its bucket.
+    // The step's state must not be null.
+    void push(const Step& step, const void* marker, const void* pathEntry = nullptr);
     // Drops top nodes without state, then removes the top node and answers
-    // its step; an empty step when nothing is left.
-    Step pop();
+    // its step, and its passed-list entry in *pathEntry when given; an empty
+    // step (and a null entry) when nothing is left.
+    Step pop(const void** pathEntry = nullptr);
     // Null when empty.
     const Node* top() const { return top_; }
     bool empty() const { return top_ == nullptr; }

@@ -115,6 +115,21 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
     return NEW;
 }
 
+int AbstractStateSet::insertOnPath(GlobalState* state, Key* key)
+{
+    *key = nullptr;
+    const int answer = insert(state, true, key, false);
+    if (answer & KEYED)
+        resolve(*key)->set(Entry::ON_PATH);
+    return answer & NEW;
+}
+
+void AbstractStateSet::leavePath(Key key)
+{
+    resolve(key)->unset(Entry::ON_PATH);
+    unlock(key);
+}
+
 Entry* AbstractStateSet::walkChain(Entry** link, uint32_t hash, GlobalState* state, int* result, uint32_t* met)
 {
     // walkLink_ points at the entry being compared, so that taking it out
@@ -125,6 +140,10 @@ Entry* AbstractStateSet::walkChain(Entry** link, uint32_t hash, GlobalState* sta
         Entry* entry = *walkLink_;
         if (!entry)
             break;
+        if (entry->has(Entry::ON_PATH)) {
+            walkLink_ = &entry->next;
+            continue;
+        }
         ++*met;
         const int c = compare(entry, state, nullptr);
         if (c == 0 || c == 1) {
@@ -152,6 +171,10 @@ Entry* AbstractStateSet::walkGroup(HashGroupIndex::Group& group, GlobalState* st
             break;
         walkSlot_ = slot;
         Entry* entry = entryAt(group.entries[slot]);
+        if (entry->has(Entry::ON_PATH)) {
+            end = slot;
+            continue;
+        }
         const uint64_t summary = group.summaries[slot];
         const int c = compare(entry, state, &summary);
         if (c == 0 || c == 1) {

@@ -26,6 +26,8 @@ public:
     using Key = const void*;
 
     int insert(GlobalState* state, bool wantKey, Key* key, bool mark) override;
+    int insertOnPath(GlobalState* state, Key* key) override;
+    void leavePath(Key key) override;
     void remove(Key key) override;
     void unlock(Key key) override;
     bool isStored(Key key) override { return resolve(key)->has(StateSetEntry::STORED); }
@@ -71,8 +73,8 @@ private:
     class SetEnumerator;
 
     // The walks compare the state with the entries of its hash in chain
-    // order until one covers it; *link is the first of them (or null).
-    // They answer the covering entry and set *result, or null; *met
+    // order until one covers it, passing over the entries on a path;
+    // *link is the first of them (or null). They answer the covering entry and set *result, or null; *met
     // counts the entries met.
     StateSetEntry* walkChain(StateSetEntry** link, uint32_t hash, GlobalState* state, int* result, uint32_t* met);
     StateSetEntry* walkGroup(HashGroupIndex::Group& group, GlobalState* state, int* result, uint32_t* met);

@@ -31,6 +31,15 @@ public:
         return (set_->insert(state, false, &unused, false) & StateSet<K>::NEW) != 0;
     }
 
+    bool putOnPath(GlobalState* state, const void** entry) override
+    {
+        K key{};
+        const bool added = (set_->insertOnPath(state, &key) & StateSet<K>::NEW) != 0;
+        *entry = key;
+        return added;
+    }
+    void leavePath(const void* entry) override { set_->leavePath(static_cast<K>(entry)); }
+
     StateSet<K>& set() { return *set_; }
 
 private:

@@ -29,6 +29,15 @@ public:
     // *key holds a locked key to its entry. With mark the entry that
     // covers or holds the state is marked.
     virtual int insert(GlobalState* state, bool wantKey, K* key, bool mark) = 0;
+    // Offers a state that goes onto a search's current path: as insert
+    // with a key, except that entries still on a path neither cover nor
+    // are covered by it, and the state's own entry is on the path from
+    // now on. Answers NEW (with *key a locked key, or null when an entry
+    // on a path was enlarged to hold the state) or 0 when an entry off the
+    // path covers the state.
+    virtual int insertOnPath(GlobalState* state, K* key) = 0;
+    // Takes the key's entry off the path and unlocks the key.
+    virtual void leavePath(K key) = 0;
     // Takes the key's entry out of the set; the key stays the caller's.
     virtual void remove(K key) = 0;
     // Unpacks the key's entry into the caller's state.

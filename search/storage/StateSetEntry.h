@@ -21,6 +21,7 @@ struct StateSetEntry {
         KEEP = 16,       // the state's store flag
         HAS_COST = 32,   // a cost word follows the trace id
         INDEXED = 64,    // the entry's hash has a group in the set's index
+        ON_PATH = 128,   // left out of the answers until its key leaves the path
     };
     static constexpr uint32_t sizeShift = 8;
 
