@@ -89,6 +89,9 @@ const Case cases[] = {
     {&invariant, "E[] k < 4"},
     {&invariant, "A<> T.C"},
     {&invariant, "T.A --> T.C"},
+    // Judging not deadlock per valuation delays B into its invariant.
+    {&invariant, "E[] (T.A || (T.B && not deadlock))"},
+    {&invariant, "E<> T.B && not deadlock"},
     {&reset, "E<> T.C"},
     {&reset, "A[] not T.C"},
     {&reset, "E<> deadlock"},
@@ -218,6 +221,27 @@ TEST(ClockBoundLimitTest, DeadlockedPartsStopAtAnInvariantBeyondTheRange)
     EXPECT_THROW(deadlock->restrict(pieces), ClockBoundOutOfRange);
     for (GlobalState* piece : pieces)
         piece->release();
+    EXPECT_EQ(statesInUse(checker), before);
+}
+
+// Judged per valuation, B's deadlocked part needs B delayed within its
+// invariant, which n puts beyond the range.
+TEST(ClockBoundLimitTest, DeadlockPerValuationStopsAtAnInvariantBeyondTheRange)
+{
+    ParsedModel parsed(invariant);
+    const Options options = with(1, 0, 1, 0);
+    ModelChecker checker(&parsed.parsed, &options);
+    const size_t before = statesInUse(checker);
+    base::Handle<CDDDeadlockExpr> deadlock = new CDDDeadlockExpr(checker.getSystem().get(), DeadlockScope::valuation);
+    TCTLExpressionHandle notDeadlock = deadlock->negate();
+    GlobalState* atB = stateAt(checker, 1, big);
+    EXPECT_THROW(deadlock->evaluate(*atB), ClockBoundOutOfRange);
+    EXPECT_THROW(notDeadlock->evaluate(*atB), ClockBoundOutOfRange);
+    StateList pieces{atB->clone()};
+    EXPECT_THROW(notDeadlock->restrict(pieces), ClockBoundOutOfRange);
+    for (GlobalState* piece : pieces)
+        piece->release();
+    atB->release();
     EXPECT_EQ(statesInUse(checker), before);
 }
 
