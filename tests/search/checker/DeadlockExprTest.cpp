@@ -47,6 +47,11 @@ std::vector<DeadlockCase> deadlockCases()
          {{x, 0, 10, false}, {y, 0, 10, false}},
          {{{x, 0, 10, false}, {y, 0, 10, false}, {0, x, -4, true}},
           {{x, 0, 10, false}, {y, 0, 10, false}, {y, x, 1, true}}}},
+        // B was entered with x reset after y: waiting ends at y = 1 with x
+        // still below 1 unless x = y.
+        {"a reset left the guard's clock behind the invariant's",
+         "state B { y <= 1 }, C; init B;\ntrans B -> C { guard x >= 1; assign y := 0; };\n",
+         {{y, 0, 1, false}, {x, y, 0, false}}, {{{y, 0, 1, false}, {x, y, 0, true}}}},
         {"two edges cover the zone only together",
          "state A { x <= 10 }; init A;\ntrans A -> A { guard y >= 5 && x <= 4; }, A -> A { guard x >= 4; };\n",
          {{x, 0, 10, false}, {y, 0, 10, false}},
