@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -48,8 +49,9 @@ bool isConstraint(const expression_t& expression);
 // never be evaluated, variables too large to be represented, clock
 // constraints whose bound has no computable range or is a constant a zone
 // cannot hold (magnitude of at least maxClockBound), integer constants and
-// arguments of constant parameters of magnitude above maxConstant, also
-// where an instance's arguments make them so, more clocks than a
+// arguments of constant parameters of magnitude above maxConstant (a
+// function's local constants too), also where an instance's arguments make
+// them so, more clocks than a
 // zone holds (maxZoneDimension, the reference clock "t(0)" included), and
 // statements compilation does not support.
 class TypeChecker : public ContextVisitor, public StatementVisitor {
@@ -161,6 +163,13 @@ private:
     // Whether the argument evaluates; reports it when not.
     bool isComputable(Interpreter& interpreter, const expression_t& argument);
     void checkBlockDeclarations(BlockStatement* block);
+    // Reports the parts of a function's local constant whose value, with
+    // the constants and the function's local constants declared so far,
+    // is out of range.
+    void checkLocalConstant(const variable_t& local);
+    // The same for the open local constants of the template's functions,
+    // with an instance's arguments.
+    void checkLocalConstants(Interpreter& interpreter, const template_t& templ);
     void checkClockBound(const expression_t& comparison);
     // The number of clocks a variable of the type holds (a clock or an
     // array of them), sizes evaluated with `interpreter` (0 where a size
@@ -201,6 +210,13 @@ private:
     std::map<symbol_t, RecordCells> countedRecords_;
     // The local variables of the function being checked.
     std::map<symbol_t, variable_t*> locals_;
+    // The constants with the local constants of the function being checked
+    // bound as well; made at the first local constant.
+    std::unique_ptr<Interpreter> functionConstants_;
+    // The local constants that did not evaluate at their declaration and
+    // were not reported there: an instance's arguments may give them a
+    // value.
+    std::set<symbol_t> openLocalConstants_;
 };
 
 } // namespace VEKT

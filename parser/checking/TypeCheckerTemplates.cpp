@@ -177,6 +177,8 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
                         "(its magnitude must be below 1073741824)");
     }
 
+    checkLocalConstants(interpreter, templ);
+
     std::vector<expression_t> terms;
     for (const location_t& location : templ.locations)
         collectParameterisedBounds(location.invariant, terms);
@@ -353,11 +355,66 @@ void TypeChecker::visitFunction(function_t& function)
 {
     enterDeclaration();
     locals_.clear();
+    functionConstants_.reset();
     for (variable_t& local : function.variables)
         locals_[local.symbol] = &local;
     if (function.body != nullptr)
         function.body->accept(this);
     locals_.clear();
+    functionConstants_.reset();
+}
+
+void TypeChecker::checkLocalConstant(const variable_t& local)
+{
+    if (!functionConstants_)
+        functionConstants_ = std::make_unique<Interpreter>(std::as_const(constants_).getValuation());
+    functionConstants_->bind(local.symbol, local.initialiser);
+    std::vector<expression_t> outOfRange;
+    collectConstantsOutOfRange(*functionConstants_, local.symbol.getType(), local.initialiser, outOfRange);
+    for (const expression_t& part : outOfRange)
+        addError(part, constantOutOfRange);
+    std::vector<int32_t> cells;
+    try {
+        functionConstants_->evaluate(local.initialiser, cells);
+    } catch (const InterpreterException&) {
+        if (outOfRange.empty())
+            openLocalConstants_.insert(local.symbol);
+    }
+}
+
+void TypeChecker::checkLocalConstants(Interpreter& interpreter, const template_t& templ)
+{
+    bool open = false;
+    for (const function_t& function : templ.functions)
+        for (const variable_t& local : function.variables)
+            open = open || openLocalConstants_.count(local.symbol) != 0;
+    if (!open)
+        return;
+    for (const function_t& function : templ.functions)
+        for (const variable_t& local : function.variables)
+            if (local.symbol.getType().hasPrefix(type_t::CONSTANT) && !local.initialiser.empty())
+                interpreter.bind(local.symbol, local.initialiser);
+    // Reported once, at the declaration, for the first instance that
+    // makes a part out of range.
+    std::vector<expression_t> outOfRange;
+    for (const function_t& function : templ.functions) {
+        for (const variable_t& local : function.variables) {
+            if (openLocalConstants_.count(local.symbol) == 0)
+                continue;
+            const size_t before = outOfRange.size();
+            collectConstantsOutOfRange(interpreter, local.symbol.getType(), local.initialiser, outOfRange);
+            if (outOfRange.size() > before)
+                openLocalConstants_.erase(local.symbol);
+        }
+    }
+    if (outOfRange.empty())
+        return;
+    setTemplate(&templ);
+    enterDeclaration();
+    for (const expression_t& part : outOfRange)
+        addError(part, constantOutOfRange);
+    setTemplate(nullptr);
+    enterInstantiation();
 }
 
 void TypeChecker::checkStatementExpression(const expression_t& expression)
@@ -431,12 +488,15 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
         checkSize(type);
         if (variable.initialiser.empty())
             continue;
-        checkExpression(variable.initialiser);
+        const bool typed = checkExpression(variable.initialiser);
         try {
             variable.initialiser = checkInitialiser(type, variable.initialiser);
         } catch (const InitialiserException& fault) {
             addError(fault.getExpression(), fault.what());
+            continue;
         }
+        if (typed && type.hasPrefix(type_t::CONSTANT))
+            checkLocalConstant(variable);
     }
 }
 

@@ -175,11 +175,20 @@ TEST(TypeCheckerDeclarations, ConstantsTheCompiledModelCannotHold)
         {"const int a[3] = { 1, 2000000000, -2000000000 };",
          {{constantOutOfRange, "2000000000"}, {constantOutOfRange, "-2000000000"}}},
         {"const int m[2][2] = { { 0, 1 }, { 1073741824, 0 } };", {{constantOutOfRange, "1073741824"}}},
-        // Variables hold their declared ranges, and locals of functions
-        // any int.
+        // Variables hold their declared ranges.
         {"int[0, 2000000000] v = 2000000000; int w[1] = { 2000000000 };",
          {{"Initialiser is out of range", "2000000000"}}},
-        {"int f() { const int K = 2000000000; return K; }", {}},
+        // A function's local constants are constants too, evaluated with
+        // the constants and the local constants before them.
+        {"int f() { const int K = 2000000000; return K; }", {{constantOutOfRange, "2000000000"}}},
+        {"int f() { const int K = 1073741823; const int L = -1073741823; return K + L; }", {}},
+        {"int f() { const int A = 1 << 29; const int B = A * 2; return B; }", {{constantOutOfRange, "A * 2"}}},
+        {"const int G = 1 << 29; int f() { const int a[2] = { G, G * 2 }; return a[0]; }",
+         {{constantOutOfRange, "G * 2"}}},
+        {"void f() { const int A = 1 << 29; if (A > 0) { const int B = A + A; } }",
+         {{constantOutOfRange, "A + A"}}},
+        // Known only when the function runs.
+        {"int f(int n) { const int K = n * 2000000000; return K; }", {}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});
@@ -188,6 +197,31 @@ TEST(TypeCheckerDeclarations, ConstantsTheCompiledModelCannotHold)
     ASSERT_TRUE(inTemplate.parsed);
     ASSERT_EQ(inTemplate.errorList(), (std::vector<Finding>{{constantOutOfRange, "1073741824"}}));
     EXPECT_EQ(inTemplate.errors.getErrors()[0].xpath, "/nta/template[1]/declaration");
+
+    CheckedModel inFunction("process P() { int f() { const int K = -1073741824; return K; }\n"
+                            "state s; init s; }\nsystem P;");
+    ASSERT_TRUE(inFunction.parsed);
+    ASSERT_EQ(inFunction.errorList(), (std::vector<Finding>{{constantOutOfRange, "-1073741824"}}));
+    EXPECT_EQ(inFunction.errors.getErrors()[0].xpath, "/nta/template[1]/declaration");
+}
+
+// A local constant of a template's function that depends on a parameter
+// is checked with each instance's arguments and reported once, at its
+// declaration.
+TEST(TypeCheckerInstances, FunctionConstantsWithTheArguments)
+{
+    CheckedModel checked("process Q() { state s; init s; }\n"
+                         "process T(const int N) { int f(int n) { const int K = N * 2; const int L = K + n;\n"
+                         "const int M[2] = { 1, K }; return L + M[1]; }\n"
+                         "state s; init s; }\n"
+                         "I := T(5);\nJ := T(600000000);\nK := T(700000000);\nsystem Q, I, J, K;");
+    ASSERT_TRUE(checked.parsed);
+    EXPECT_EQ(checked.errorList(), (std::vector<Finding>{{constantOutOfRange, "N * 2"}, {constantOutOfRange, "K"}}));
+    ASSERT_EQ(checked.errors.getErrors().size(), 2u);
+    for (const VEKT::error_t& record : checked.errors.getErrors())
+        EXPECT_EQ(record.xpath, "/nta/template[2]/declaration");
+    EXPECT_EQ(checked.errors.getErrors()[0].first_line, 2);
+    EXPECT_EQ(checked.errors.getErrors()[1].first_line, 3);
 }
 
 // Template constants that depend on a parameter are checked with each
