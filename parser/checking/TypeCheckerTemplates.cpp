@@ -179,13 +179,16 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
 
     checkLocalConstants(interpreter, templ);
 
-    std::vector<expression_t> terms;
+    std::vector<expression_t> comparisons;
     for (const location_t& location : templ.locations)
-        collectParameterisedBounds(location.invariant, terms);
+        collectParameterisedBounds(location.invariant, comparisons);
     for (const transition_t& transition : templ.transitions)
-        collectParameterisedBounds(transition.guard, terms);
-    if (terms.empty())
+        collectParameterisedBounds(transition.guard, comparisons);
+    if (comparisons.empty())
         return;
+    std::vector<expression_t> terms;
+    for (const expression_t& comparison : comparisons)
+        collectParameterisedTerms(comparison, terms);
     RangeAnalyser analyser(std::as_const(interpreter).getValuation());
     for (const expression_t& term : terms) {
         try {
@@ -193,6 +196,35 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
         } catch (const UndefinedRangeException&) {
             blame(term, "Clock bound has no known range with this argument");
         }
+    }
+    checkParameterisedBoundValues(analyser, templ);
+}
+
+void TypeChecker::checkParameterisedBoundValues(Interpreter& fixed, const template_t& templ)
+{
+    // Reported where the bound is written, as a bound without parameters
+    // is, in the context of its invariant or guard.
+    bool reported = false;
+    auto check = [&](const expression_t& constraint, auto enter) {
+        std::vector<expression_t> comparisons;
+        collectParameterisedBounds(constraint, comparisons);
+        for (const expression_t& comparison : comparisons) {
+            const expression_t outOfRange = clockBoundOutOfRange(fixed, comparison);
+            if (outOfRange.empty() || !reportedBounds_.insert(outOfRange).second)
+                continue;
+            setTemplate(&templ);
+            enter();
+            addError(outOfRange, clockBoundOutOfRangeMessage);
+            reported = true;
+        }
+    };
+    for (const location_t& location : templ.locations)
+        check(location.invariant, [&] { enterInvariant(location); });
+    for (const transition_t& transition : templ.transitions)
+        check(transition.guard, [&] { enterGuard(transition); });
+    if (reported) {
+        setTemplate(nullptr);
+        enterInstantiation();
     }
 }
 

@@ -127,8 +127,9 @@ std::vector<Session> boundSessions()
 }
 
 // A constant beyond the range of compiled constants (a function's local
-// constant too) is reported by both model commands at its declaration; the
-// previous model stays.
+// constant too) is reported by both model commands at its declaration, and
+// so is a clock bound that an instance's constant argument puts beyond the
+// zone range, where the bound is written; the previous model stays.
 std::vector<Session> constantSessions()
 {
     const Network large = {"clock x;\nconst int BIG = 1073741824;", {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
@@ -152,7 +153,18 @@ std::vector<Session> constantSessions()
                                "system Q;"};
     const Lines templatedReport = {"ok", "error", "/nta/template[1]/declaration", "1 25 1 30",
                                    "Constant out of range (its magnitude must be below 1073741824)", ".", ".", "."};
+    // A template's constant used as a clock bound: its argument makes the
+    // bound one a zone cannot hold.
+    const Network parameterBound = {"clock x;", {{"P", "const int k", "", {{"A", "x <= k"}}, {}}},
+                                    "Q = P(1073741823);", "system Q;"};
+    const Lines boundReport = {"ok", "error", "/nta/template[1]/location[1]/label[@kind=\"invariant\"]",
+                               "1 6 1 7", "Clock bound out of range (its magnitude must be below 1073741823)",
+                               ".", ".", "."};
     return {
+        {"ParameterisedClockBound",
+         upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(parameterBound) + "\n.\n"
+             + upload(parameterBound) + "getInitialState\n",
+         concat({uploaded, boundReport, boundReport, {"ok"}, initialWith7})},
         {"LargeConstant",
          upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(large) + "\n.\n" + upload(large) + "getInitialState\n",
          concat({uploaded, report, report, {"ok"}, initialWith7})},

@@ -492,6 +492,52 @@ TEST(TypeCheckerEdges, ConstantClockBoundsAZoneCannotHold)
     EXPECT_EQ(invariant.errorList(), (std::vector<Finding>{{outOfRange, "1200000000"}}));
 }
 
+// A bound that depends on a template parameter is constant when only
+// constants and constant or reference parameters make it: each instance's
+// arguments give it its value, and one a zone cannot hold is refused where
+// the bound is written, once however many instances make it so.
+TEST(TypeCheckerInstances, ParameterisedClockBoundsAZoneCannotHold)
+{
+    const char* const outOfRange = "Clock bound out of range (its magnitude must be below 1073741823)";
+    const std::string invariantPath = "/nta/template[1]/location[1]/label[@kind=\"invariant\"]";
+    const std::string guardPath = "/nta/template[1]/transition[1]/label[@kind=\"guard\"]";
+    struct Case {
+        std::string parameters;
+        std::string invariant;
+        std::string guard;
+        std::string instances;
+        std::vector<Finding> errors;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"const int k", "x <= k", "x > k", "Q := P(1073741822);", {}, ""},
+        {"const int k", "x <= k", "true", "Q := P(1073741823);", {{outOfRange, "k"}}, invariantPath},
+        {"const int k", "x <= 5", "x > -k", "Q := P(5);\nR := P(1073741823);", {{outOfRange, "-k"}}, guardPath},
+        // Two instances make the same bound out of range: one report.
+        {"const int k", "x <= k", "true", "Q := P(1073741823);\nR := P(1073741823);", {{outOfRange, "k"}},
+         invariantPath},
+        {"const int k", "x - y < k + 1", "true", "Q := P(1073741822);", {{outOfRange, "k + 1"}}, invariantPath},
+        // Terms on both sides: the comparison is reported.
+        {"const int k", "x <= 5", "x - k > 1", "Q := P(1073741822);", {{outOfRange, "x - k > 1"}}, guardPath},
+        {"const int k", "x <= 5", "x - k > 1", "Q := P(1073741821);", {}, ""},
+        {"const int &r", "x <= r", "true", "Q := P(K);", {{outOfRange, "r"}}, invariantPath},
+        // A value parameter is a variable: checked when it is evaluated.
+        {"int[0, 1073741823] v", "x <= v", "true", "Q := P(1073741823);", {}, ""},
+        {"const int k, int[0, 9] &j", "x <= k + j", "true", "Q := P(1073741823, i);", {}, ""},
+    };
+    for (const Case& test : cases) {
+        const std::string model = "clock x, y; int[0, 9] i; const int K = 1073741823;\n"
+                                  "process P(" + test.parameters + ") {\nstate a { " + test.invariant
+            + " }, b;\ninit a;\ntrans a -> b { guard " + test.guard + "; };\n}\n" + test.instances
+            + (test.instances.find("R :=") == std::string::npos ? "\nsystem Q;" : "\nsystem Q, R;");
+        CheckedModel checked(model);
+        ASSERT_TRUE(checked.parsed) << model;
+        EXPECT_EQ(checked.errorList(), test.errors) << model;
+        for (const VEKT::error_t& record : checked.errors.getErrors())
+            EXPECT_EQ(record.xpath, test.path) << model;
+    }
+}
+
 // The reference clock and the model's clocks make the zone dimension,
 // which is at most 255: counted over the globals and every process.
 TEST(TypeCheckerStructure, AtMost255ClocksWithTheReferenceClock)
