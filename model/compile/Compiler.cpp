@@ -241,13 +241,21 @@ bool Compiler::compile(const expression_t& e)
         return true;
     }
     case kind::ADD_ASSIGN:
-    case kind::SUBTRACT_ASSIGN:
+    case kind::SUBTRACT_ASSIGN: {
+        // A bool stores the truth of the sum, as every bool store does.
+        const bool toBool = hasBase(e[0].getType(), type_t::boolType());
         compileReference(e[0]);
+        if (toBool)
+            emit(COPY).emit(LOADVAR);
         compileValue(e[1]);
         if (k == kind::SUBTRACT_ASSIGN)
             emit(UMINUS);
-        emit(INCREMENT);
+        if (toBool)
+            emit(PLUS).emit(NOT).emit(NOT).emit(ASSIGN);
+        else
+            emit(INCREMENT);
         return true;
+    }
     case kind::DIVIDE_ASSIGN:
     case kind::REMAINDER_ASSIGN:
     case kind::MULTIPLY_ASSIGN:

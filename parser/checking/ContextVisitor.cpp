@@ -10,13 +10,18 @@ ContextVisitor::ContextVisitor(ErrorCollector* errors) : errors_(errors)
 
 bool ContextVisitor::enterTemplate(template_t& templ)
 {
-    templateNumber_ = templ.number;
+    setTemplate(&templ);
     return true;
 }
 
 void ContextVisitor::leaveTemplate(template_t&)
 {
-    templateNumber_ = -1;
+    setTemplate(nullptr);
+}
+
+void ContextVisitor::setTemplate(const template_t* templ)
+{
+    templateNumber_ = templ ? templ->number : -1;
 }
 
 std::string ContextVisitor::get() const

@@ -26,6 +26,10 @@ public:
     // The current path.
     std::string get() const override;
 
+    // Makes `templ` the current template (null: none) as entering and
+    // leaving it do, for the setters below; the path stays as it is.
+    void setTemplate(const template_t* templ);
+
     // Each setter replaces the whole path.
     void clearContext();
     // The global declarations, or the current template's.

@@ -150,6 +150,12 @@ bool RangeAnalyser::isInteger(const expression_t& expression)
     return base == type_t::intType() || base == type_t::boolType();
 }
 
+bool RangeAnalyser::isBool(const expression_t& expression)
+{
+    return !expression.empty() && !expression.getType().empty()
+        && expression.getType().getBase() == type_t::boolType();
+}
+
 range_t RangeAnalyser::valueRange(const expression_t& expression)
 {
     std::vector<int32_t> cells;
@@ -221,8 +227,17 @@ range_t RangeAnalyser::rangeOf(const expression_t& e)
     case kind::BIT_OR_ASSIGN:
     case kind::BIT_XOR_ASSIGN:
     case kind::SHIFT_LEFT_ASSIGN:
-    case kind::SHIFT_RIGHT_ASSIGN:
-        return getLvalueRange(e[0]).intersect(getBinaryRange(e[0], compoundOperator(k), e[1]));
+    case kind::SHIFT_RIGHT_ASSIGN: {
+        const range_t computed = getBinaryRange(e[0], compoundOperator(k), e[1]);
+        if (!isBool(e[0]))
+            return getLvalueRange(e[0]).intersect(computed);
+        // A bool stores the truth of the computed value.
+        if (computed.isEmpty())
+            return computed;
+        const bool zero = computed.contains(0);
+        const bool nonZero = computed.lower != 0 || computed.upper != 0;
+        return range_t(zero ? 0 : 1, nonZero ? 1 : 0);
+    }
     case kind::IDENTIFIER:
     case kind::FIELD_ACCESS:
         try {

@@ -61,6 +61,7 @@ public:
 
 private:
     static valuation_t fixedPart(const valuation_t& valuation);
+    static bool isBool(const expression_t& expression);
     // The hull of the expression's cells; InterpreterException when it is
     // not constant.
     range_t valueRange(const expression_t& expression);

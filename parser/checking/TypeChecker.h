@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -48,10 +49,11 @@ bool isConstraint(const expression_t& expression);
 // never be evaluated, variables too large to be represented, clock
 // constraints whose bound has no computable range or is a constant a zone
 // cannot hold (magnitude of at least maxClockBound), integer constants and
-// arguments of constant parameters of magnitude above maxConstant, also
-// where an instance's arguments make them so, more clocks than a
-// zone holds (maxZoneDimension, the reference clock "t(0)" included), and
-// statements compilation does not support.
+// arguments of constant parameters of magnitude above maxConstant (a
+// function's local constants too), each also where an instance's arguments
+// make it so, more clocks than a zone holds (maxZoneDimension, the
+// reference clock "t(0)" included), and statements compilation does not
+// support.
 class TypeChecker : public ContextVisitor, public StatementVisitor {
 public:
     // Constant clock bounds must lie strictly between -maxClockBound and
@@ -161,15 +163,34 @@ private:
     // Whether the argument evaluates; reports it when not.
     bool isComputable(Interpreter& interpreter, const expression_t& argument);
     void checkBlockDeclarations(BlockStatement* block);
+    // Reports the parts of a function's local constant whose value, with
+    // the constants and the function's local constants declared so far,
+    // is out of range.
+    void checkLocalConstant(const variable_t& local);
+    // The same for the open local constants of the template's functions,
+    // with an instance's arguments.
+    void checkLocalConstants(Interpreter& interpreter, const template_t& templ);
     void checkClockBound(const expression_t& comparison);
     // The number of clocks a variable of the type holds (a clock or an
     // array of them), sizes evaluated with `interpreter` (0 where a size
     // does not evaluate), at most maxZoneDimension + 1.
     static int64_t countClocks(Interpreter& interpreter, const type_t& type);
-    // The integer terms of the clock constraints in a typed invariant or
-    // guard that depend on a template parameter.
+    // Where to report the clock comparison's bound, evaluated with
+    // `interpreter`, when it has a magnitude of maxClockBound or more (its
+    // integer term when it has one, else the comparison); the empty
+    // expression when it fits or some integer term does not evaluate.
+    static expression_t clockBoundOutOfRange(Interpreter& interpreter, const expression_t& comparison);
+    // The clock comparisons in a typed invariant or guard with an integer
+    // term that depends on a template parameter.
     void collectParameterisedBounds(const expression_t& expression,
-                                    std::vector<expression_t>& terms);
+                                    std::vector<expression_t>& comparisons);
+    // The integer terms of the clock comparison that depend on a template
+    // parameter.
+    void collectParameterisedTerms(const expression_t& comparison, std::vector<expression_t>& terms);
+    // Reports the parameterised clock bounds of the template that the
+    // instance's constants (`fixed`: constants, constant and reference
+    // parameters) make out of range, each bound once over all instances.
+    void checkParameterisedBoundValues(Interpreter& fixed, const template_t& templ);
     // Whether the expression reads one of `parameters`, also through the
     // bindings of the constants it reads.
     bool dependsOn(const expression_t& expression, const std::set<symbol_t>& parameters) const;
@@ -201,6 +222,15 @@ private:
     std::map<symbol_t, RecordCells> countedRecords_;
     // The local variables of the function being checked.
     std::map<symbol_t, variable_t*> locals_;
+    // The constants with the local constants of the function being checked
+    // bound as well; made at the first local constant.
+    std::unique_ptr<Interpreter> functionConstants_;
+    // The local constants that did not evaluate at their declaration and
+    // were not reported there: an instance's arguments may give them a
+    // value.
+    std::set<symbol_t> openLocalConstants_;
+    // The parameterised clock bounds reported out of range.
+    std::set<expression_t> reportedBounds_;
 };
 
 } // namespace VEKT

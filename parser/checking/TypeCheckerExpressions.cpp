@@ -258,33 +258,59 @@ void TypeChecker::checkClockBound(const expression_t& comparison)
     }
     if (!constant)
         return;
+    const expression_t outOfRange = clockBoundOutOfRange(constants_, comparison);
+    if (!outOfRange.empty())
+        addError(outOfRange, clockBoundOutOfRangeMessage);
+}
+
+expression_t TypeChecker::clockBoundOutOfRange(Interpreter& interpreter, const expression_t& comparison)
+{
+    std::vector<expression_t> terms;
+    collectBoundTerms(comparison[0], terms);
+    collectBoundTerms(comparison[1], terms);
+    for (const expression_t& term : terms)
+        if (!tryEvaluate(interpreter, term))
+            return expression_t();
     // The bound as the zone holds it: terms on the left move to the right.
     int64_t bound = 0;
-    addBoundTerms(constants_, comparison[0], -1, bound);
-    addBoundTerms(constants_, comparison[1], 1, bound);
-    if (bound <= -maxClockBound || bound >= maxClockBound)
-        addError(terms.size() == 1 ? terms[0] : comparison,
-                 "Clock bound out of range (its magnitude must be below 1073741823)");
+    addBoundTerms(interpreter, comparison[0], -1, bound);
+    addBoundTerms(interpreter, comparison[1], 1, bound);
+    if (bound > -maxClockBound && bound < maxClockBound)
+        return expression_t();
+    return terms.size() == 1 ? terms[0] : comparison;
 }
 
 void TypeChecker::collectParameterisedBounds(const expression_t& expression,
-                                             std::vector<expression_t>& terms)
+                                             std::vector<expression_t>& comparisons)
 {
     if (expression.empty())
         return;
     const int32_t k = expression.getKind();
     if (k >= kind::LESS && k <= kind::GREATER && !isInteger(expression)) {
-        std::vector<expression_t> all;
-        collectBoundTerms(expression[0], all);
-        collectBoundTerms(expression[1], all);
-        for (const expression_t& term : all)
-            if (dependsOnTemplateParameter(term))
-                terms.push_back(term);
+        std::vector<expression_t> terms;
+        collectBoundTerms(expression[0], terms);
+        collectBoundTerms(expression[1], terms);
+        for (const expression_t& term : terms) {
+            if (dependsOnTemplateParameter(term)) {
+                comparisons.push_back(expression);
+                return;
+            }
+        }
         return;
     }
     if (k == kind::AND || k == kind::OR || k == kind::NOT)
         for (int32_t i = 0; i < expression.getSize(); ++i)
-            collectParameterisedBounds(expression[i], terms);
+            collectParameterisedBounds(expression[i], comparisons);
+}
+
+void TypeChecker::collectParameterisedTerms(const expression_t& comparison, std::vector<expression_t>& terms)
+{
+    std::vector<expression_t> all;
+    collectBoundTerms(comparison[0], all);
+    collectBoundTerms(comparison[1], all);
+    for (const expression_t& term : all)
+        if (dependsOnTemplateParameter(term))
+            terms.push_back(term);
 }
 
 bool TypeChecker::checkElement(const expression_t& e)

@@ -13,6 +13,8 @@
 namespace VEKT::type_checking {
 
 inline const char* const constantOutOfRange = "Constant out of range (its magnitude must be below 1073741824)";
+inline const char* const clockBoundOutOfRangeMessage =
+    "Clock bound out of range (its magnitude must be below 1073741823)";
 
 // The base type, or the empty type, which equals no predefined type.
 inline type_t baseOf(const expression_t& expression)

@@ -177,13 +177,18 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
                         "(its magnitude must be below 1073741824)");
     }
 
-    std::vector<expression_t> terms;
+    checkLocalConstants(interpreter, templ);
+
+    std::vector<expression_t> comparisons;
     for (const location_t& location : templ.locations)
-        collectParameterisedBounds(location.invariant, terms);
+        collectParameterisedBounds(location.invariant, comparisons);
     for (const transition_t& transition : templ.transitions)
-        collectParameterisedBounds(transition.guard, terms);
-    if (terms.empty())
+        collectParameterisedBounds(transition.guard, comparisons);
+    if (comparisons.empty())
         return;
+    std::vector<expression_t> terms;
+    for (const expression_t& comparison : comparisons)
+        collectParameterisedTerms(comparison, terms);
     RangeAnalyser analyser(std::as_const(interpreter).getValuation());
     for (const expression_t& term : terms) {
         try {
@@ -191,6 +196,35 @@ void TypeChecker::checkInstanceTypes(Interpreter& interpreter, const instance_t&
         } catch (const UndefinedRangeException&) {
             blame(term, "Clock bound has no known range with this argument");
         }
+    }
+    checkParameterisedBoundValues(analyser, templ);
+}
+
+void TypeChecker::checkParameterisedBoundValues(Interpreter& fixed, const template_t& templ)
+{
+    // Reported where the bound is written, as a bound without parameters
+    // is, in the context of its invariant or guard.
+    bool reported = false;
+    auto check = [&](const expression_t& constraint, auto enter) {
+        std::vector<expression_t> comparisons;
+        collectParameterisedBounds(constraint, comparisons);
+        for (const expression_t& comparison : comparisons) {
+            const expression_t outOfRange = clockBoundOutOfRange(fixed, comparison);
+            if (outOfRange.empty() || !reportedBounds_.insert(outOfRange).second)
+                continue;
+            setTemplate(&templ);
+            enter();
+            addError(outOfRange, clockBoundOutOfRangeMessage);
+            reported = true;
+        }
+    };
+    for (const location_t& location : templ.locations)
+        check(location.invariant, [&] { enterInvariant(location); });
+    for (const transition_t& transition : templ.transitions)
+        check(transition.guard, [&] { enterGuard(transition); });
+    if (reported) {
+        setTemplate(nullptr);
+        enterInstantiation();
     }
 }
 
@@ -353,11 +387,66 @@ void TypeChecker::visitFunction(function_t& function)
 {
     enterDeclaration();
     locals_.clear();
+    functionConstants_.reset();
     for (variable_t& local : function.variables)
         locals_[local.symbol] = &local;
     if (function.body != nullptr)
         function.body->accept(this);
     locals_.clear();
+    functionConstants_.reset();
+}
+
+void TypeChecker::checkLocalConstant(const variable_t& local)
+{
+    if (!functionConstants_)
+        functionConstants_ = std::make_unique<Interpreter>(std::as_const(constants_).getValuation());
+    functionConstants_->bind(local.symbol, local.initialiser);
+    std::vector<expression_t> outOfRange;
+    collectConstantsOutOfRange(*functionConstants_, local.symbol.getType(), local.initialiser, outOfRange);
+    for (const expression_t& part : outOfRange)
+        addError(part, constantOutOfRange);
+    std::vector<int32_t> cells;
+    try {
+        functionConstants_->evaluate(local.initialiser, cells);
+    } catch (const InterpreterException&) {
+        if (outOfRange.empty())
+            openLocalConstants_.insert(local.symbol);
+    }
+}
+
+void TypeChecker::checkLocalConstants(Interpreter& interpreter, const template_t& templ)
+{
+    bool open = false;
+    for (const function_t& function : templ.functions)
+        for (const variable_t& local : function.variables)
+            open = open || openLocalConstants_.count(local.symbol) != 0;
+    if (!open)
+        return;
+    for (const function_t& function : templ.functions)
+        for (const variable_t& local : function.variables)
+            if (local.symbol.getType().hasPrefix(type_t::CONSTANT) && !local.initialiser.empty())
+                interpreter.bind(local.symbol, local.initialiser);
+    // Reported once, at the declaration, for the first instance that
+    // makes a part out of range.
+    std::vector<expression_t> outOfRange;
+    for (const function_t& function : templ.functions) {
+        for (const variable_t& local : function.variables) {
+            if (openLocalConstants_.count(local.symbol) == 0)
+                continue;
+            const size_t before = outOfRange.size();
+            collectConstantsOutOfRange(interpreter, local.symbol.getType(), local.initialiser, outOfRange);
+            if (outOfRange.size() > before)
+                openLocalConstants_.erase(local.symbol);
+        }
+    }
+    if (outOfRange.empty())
+        return;
+    setTemplate(&templ);
+    enterDeclaration();
+    for (const expression_t& part : outOfRange)
+        addError(part, constantOutOfRange);
+    setTemplate(nullptr);
+    enterInstantiation();
 }
 
 void TypeChecker::checkStatementExpression(const expression_t& expression)
@@ -431,12 +520,15 @@ void TypeChecker::checkBlockDeclarations(BlockStatement* block)
         checkSize(type);
         if (variable.initialiser.empty())
             continue;
-        checkExpression(variable.initialiser);
+        const bool typed = checkExpression(variable.initialiser);
         try {
             variable.initialiser = checkInitialiser(type, variable.initialiser);
         } catch (const InitialiserException& fault) {
             addError(fault.getExpression(), fault.what());
+            continue;
         }
+        if (typed && type.hasPrefix(type_t::CONSTANT))
+            checkLocalConstant(variable);
     }
 }
 

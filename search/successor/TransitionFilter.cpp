@@ -369,6 +369,27 @@ PrioritisedTransition::PrioritisedTransition(const Transition* const* edges, int
     std::copy(edges, edges + n + 1, edges_);
 }
 
+namespace {
+
+// The priority of the channel the first edge's synchronisation names on
+// the state. The processes' part, their largest priority shifted left by
+// 16, is 0: processes have no priorities.
+int priorityOf(GlobalState* state, const Transition* const* edges)
+{
+    if (!edges[0])
+        return 0;
+    const int64_t value = edges[0]->evaluateSynchronisation(*state);
+    const int64_t id = value < 0 ? -value : value;
+    return id >= 1 && id <= ChannelInfo::size() ? ChannelInfo::byId(int(id)).priority : 0;
+}
+
+} // namespace
+
+PrioritisedTransition::PrioritisedTransition(const System&, GlobalState* state, const Transition* const* edges)
+    : PrioritisedTransition(edges, priorityOf(state, edges))
+{
+}
+
 void PrioritisedTransition::release()
 {
     delete[] edges_;

@@ -153,6 +153,18 @@ class PrioritisedTransition {
 public:
     // Copies the edges.
     PrioritisedTransition(const Transition* const* edges, int priority);
+    // Copies the edges of a transition of the state, with its priority:
+    // the largest priority of the edges' processes shifted left by 16 (0:
+    // processes have no priorities) plus the priority of the channel the
+    // first edge's synchronisation names on the state (0 for an internal
+    // edge or a value that names no channel). A system has no priority
+    // flag to switch priorities on or off (it is never set), so this is
+    // computed for every system; the builder refuses priority syntax and
+    // gives every channel priority 0, so the priority is 0 for every model
+    // it accepts and another only for a channel table filled by hand. A
+    // synchronisation that cannot be evaluated throws
+    // CannotEvaluateExpression. Nothing uses it yet.
+    PrioritisedTransition(const System& system, GlobalState* state, const Transition* const* edges);
 
     const Transition* const* getTransitions() const { return edges_; }
     int getPriority() const { return priority_; }

@@ -126,8 +126,10 @@ std::vector<Session> boundSessions()
     };
 }
 
-// A constant beyond the range of compiled constants is reported by both
-// model commands at its declaration; the previous model stays.
+// A constant beyond the range of compiled constants (a function's local
+// constant too) is reported by both model commands at its declaration, and
+// so is a clock bound that an instance's constant argument puts beyond the
+// zone range, where the bound is written; the previous model stays.
 std::vector<Session> constantSessions()
 {
     const Network large = {"clock x;\nconst int BIG = 1073741824;", {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
@@ -138,10 +140,42 @@ std::vector<Session> constantSessions()
                             {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
     const Lines calledReport = {"ok", "error", "", "-1 -1 -1 -1",
                                 "Assignment to variable v at line 3 is out of range", ".", ".", "."};
+    // A function's local constant, in the global declarations and in a
+    // template's, where an argument gives it its value.
+    const Network local = {"clock x;\nint f() { const int K = 1073741824; return K; }",
+                           {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
+    const Lines localReport = {"ok", "error", "/nta/declaration", "2 25 2 35",
+                               "Constant out of range (its magnitude must be below 1073741824)", ".", ".", "."};
+    const Network templated = {"clock x;",
+                               {{"P", "const int N", "int f() { const int K = N * 4; return K; }",
+                                 {{"A", "x <= 3"}}, {}}},
+                               "Q = P(268435456);",
+                               "system Q;"};
+    const Lines templatedReport = {"ok", "error", "/nta/template[1]/declaration", "1 25 1 30",
+                                   "Constant out of range (its magnitude must be below 1073741824)", ".", ".", "."};
+    // A template's constant used as a clock bound: its argument makes the
+    // bound one a zone cannot hold.
+    const Network parameterBound = {"clock x;", {{"P", "const int k", "", {{"A", "x <= k"}}, {}}},
+                                    "Q = P(1073741823);", "system Q;"};
+    const Lines boundReport = {"ok", "error", "/nta/template[1]/location[1]/label[@kind=\"invariant\"]",
+                               "1 6 1 7", "Clock bound out of range (its magnitude must be below 1073741823)",
+                               ".", ".", "."};
     return {
+        {"ParameterisedClockBound",
+         upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(parameterBound) + "\n.\n"
+             + upload(parameterBound) + "getInitialState\n",
+         concat({uploaded, boundReport, boundReport, {"ok"}, initialWith7})},
         {"LargeConstant",
          upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(large) + "\n.\n" + upload(large) + "getInitialState\n",
          concat({uploaded, report, report, {"ok"}, initialWith7})},
+        {"LargeFunctionConstant",
+         upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(local) + "\n.\n" + upload(local)
+             + "getInitialState\n",
+         concat({uploaded, localReport, localReport, {"ok"}, initialWith7})},
+        {"FunctionConstantMadeLargeByAnArgument",
+         upload(guarded("7")) + "syntaxCheck\n" + models::writeDocument(templated) + "\n.\n" + upload(templated)
+             + "getInitialState\n",
+         concat({uploaded, templatedReport, templatedReport, {"ok"}, initialWith7})},
         {"InitialiserBeyondItsRange",
          upload(guarded("7")) + upload(called) + "getInitialState\n" + check("E<> P.B"),
          concat({uploaded, calledReport, {"ok"}, initialWith7, {"ok", "T", "."}})},

@@ -1,6 +1,7 @@
 // Verdicts through the real server on small models with records compared
-// and returned, and with bools given values other than 0 and 1: process T
-// of template P goes from A to B along one edge.
+// and returned, and with bools given values other than 0 and 1 (also by
+// compound assignment): process T of template P goes from A to B along
+// one edge.
 #include "bench/models/NetworkDocument.h"
 #include "fixtures/ServerProcess.h"
 
@@ -66,6 +67,18 @@ std::vector<Verdict> verdicts()
         {"BoolArrayInitialisedWithFive", "bool a[2] = { 5, 0 };\n", "a[0] == true && !a[1]", "", "E<> T.B", "T"},
         {"BoolTemplateParameterGivenFive", "", "", "", "E<> T.b == true", "T", "bool b", "5"},
         {"ConstantBoolTemplateParameterGivenFive", "", "c == true", "", "E<> T.B", "T", "const bool c", "5"},
+        // Compound assignments store the truth of the value: the edge is
+        // taken and the bool is true (or false where the value is 0).
+        {"BoolAddAssignOfFour", "bool c;\n", "", "c += 4", "E<> T.B && c", "T"},
+        {"BoolSubtractAssignOfFive", "bool c;\n", "", "c -= 5", "E<> T.B && c", "T"},
+        {"BoolSubtractAssignOfZeroStaysFalse", "bool c;\n", "", "c -= 0", "E<> c", "F"},
+        {"BoolTrueMinusOneIsFalse", "bool c = true;\n", "", "c -= 1", "E<> T.B && !c", "T"},
+        {"BoolArrayElementSubtractAssign", "bool a[2];\n", "", "a[1] -= 1", "E<> T.B && a[1] && !a[0]", "T"},
+        {"BoolFieldAddAssign", "typedef struct { int[0, 9] p; bool g; } S;\nS s;\n", "", "s.g += 2",
+         "E<> T.B && s.g == 1", "T"},
+        {"BoolCompoundAssignInAFunction", "bool c;\nvoid f(bool &b) { b -= 3; c += 7; }\nbool d;\n", "",
+         "f(d)", "E<> T.B && c && d", "T"},
+        {"BoolLocalOfTheTemplateAddAssign", "", "", "d += 4, d += 4", "E<> T.B && T.d", "T", "", "", "bool d;"},
         // A range bounded by the bool is [0, 2]: 3 does not fit.
         {"ConstantBoolOfFiveBoundsARange", "const bool c = 5;\nint[0, c + 1] v;\n", "", "v = c + 2", "E<> T.B", "F"},
         {"ConstantBoolTemplateParameterOfFiveBoundsARange", "", "", "v = c + 2", "E<> T.B", "F", "const bool c", "5",

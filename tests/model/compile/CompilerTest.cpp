@@ -129,7 +129,7 @@ TEST(Compiler, WritesOutOfRangeFailWithTheirOwnMessages)
         {"i++", "Assignment to variable i at line 1 is out of range"},
         {"i += 1", "Increment on variable i at line 1 is out of range"},
         {"i -= -1", "Increment on variable i at line 1 is out of range"},
-        {"b += 2", "Increment on variable b at line 1 is out of range"}, // no bool normalisation
+        {"b += 2", ""}, // a bool stores the truth of the sum
         {"a[i]", "Array index out of range at line 1"},
         {"x = -1", "Assignment to variable x at line 1 is out of range"},
         {"i = 1 / (i - 5)", "Division by zero at line 1"},

@@ -130,6 +130,61 @@ TEST(BoolCode, ReturnsAndValueParametersGiveZeroOrOne)
                       });
 }
 
+// Every assignment operator stores the truth of its value into a bool:
+// a variable, an array element, a record field, a reference parameter and
+// a local, in expressions and in function bodies. Each row starts from the
+// values the row before left.
+TEST(BoolCode, CompoundAssignmentsStoreZeroOrOne)
+{
+    CompiledDeclarations model("typedef struct { int[0, 9] f; bool g; } R;\n"
+                               "bool c;\n"
+                               "bool a[2];\n"
+                               "R r;\n"
+                               "int[0, 1] i;\n"
+                               "void add(bool &b, int n) { b += n; }\n"
+                               "void sub(bool &b, int n) { b -= n; }\n"
+                               "int local(int n) { bool b = 1; b -= n; return b; }\n"
+                               "int twice() { bool b; b += 2; b += 2; return b; }\n");
+    runInOrder(model, {
+                          {"c += 4", 1},
+                          {"c", 1},
+                          {"c -= 5", 1}, // 1 - 5 is -4: true
+                          {"c -= 1", 0},
+                          {"c -= 1", 1}, // 0 - 1 is -1
+                          {"c += -1", 0},
+                          {"c = c + 4", 1},
+                          {"c *= 7", 1},
+                          {"c *= 0", 0},
+                          {"c |= 6", 1},
+                          {"c ^= 3", 1}, // 1 ^ 3 is 2
+                          {"c ^= 1", 0},
+                          {"c += 1; c <<= 4", 1},
+                          {"c >>= 1", 0},
+                          {"c += 3; c &= 2", 0}, // 1 & 2 is 0
+                          {"c += 1; c /= 3", 0},
+                          {"c += 1; c %= 2", 1},
+                          {"c += 2147483647", 1}, // wraps to INT_MIN: true
+                          {"c -= -2147483647 - 1", 1}, // 1 - INT_MIN wraps to INT_MIN + 1
+                          {"(c += 2) + (c += 2)", 2},
+                          {"a[1] += 9", 1},
+                          {"a[0] + a[1] * 10", 10},
+                          {"i = 1; a[i] -= 3", 1},
+                          {"a[i] -= 1", 0},
+                          {"r.g += 5", 1},
+                          {"r.g -= 2", 1},
+                          {"r.g -= 1", 0},
+                          {"r.f + r.g", 0},
+                          {"c = 0; add(c, 4); c", 1},
+                          {"sub(c, 5); c", 1},
+                          {"sub(c, 1); c", 0},
+                          {"add(a[0], -8); a[0]", 1},
+                          {"add(r.g, 3); r.g", 1},
+                          {"local(5)", 1},
+                          {"local(1)", 0},
+                          {"twice()", 1},
+                      });
+}
+
 TEST(BoolCode, InitialisersGiveZeroOrOne)
 {
     CompiledDeclarations model("typedef struct { int[0, 9] f; bool g; } R;\n"

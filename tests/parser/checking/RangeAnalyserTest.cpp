@@ -85,6 +85,11 @@ TEST_F(RangeAnalyserTest, WorkedCases)
         {unary(kind::PRE_DECREMENT, id(x)), range_t(0, 9)},
         {binary(kind::ASSIGN, id(x), num(7)), range_t(0, 10)},
         {binary(kind::ADD_ASSIGN, id(x), num(7)), range_t(7, 10)},
+        // A bool stores the truth of the computed value.
+        {binary(kind::ADD_ASSIGN, id(b), num(4)), range_t(1, 1)},
+        {binary(kind::SUBTRACT_ASSIGN, id(b), num(1)), range_t(0, 1)},
+        {binary(kind::MULTIPLY_ASSIGN, id(b), num(0)), range_t(0, 0)},
+        {binary(kind::SHIFT_LEFT_ASSIGN, id(b), num(3)), range_t(0, 1)},
         {id(b), range_t(0, 1)},
         {binary(kind::BIT_AND, id(b), id(b)), range_t(0, 1)},
         {binary(kind::BIT_AND, id(x), id(x)), range_t(0, 15)},

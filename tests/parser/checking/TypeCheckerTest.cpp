@@ -175,11 +175,20 @@ TEST(TypeCheckerDeclarations, ConstantsTheCompiledModelCannotHold)
         {"const int a[3] = { 1, 2000000000, -2000000000 };",
          {{constantOutOfRange, "2000000000"}, {constantOutOfRange, "-2000000000"}}},
         {"const int m[2][2] = { { 0, 1 }, { 1073741824, 0 } };", {{constantOutOfRange, "1073741824"}}},
-        // Variables hold their declared ranges, and locals of functions
-        // any int.
+        // Variables hold their declared ranges.
         {"int[0, 2000000000] v = 2000000000; int w[1] = { 2000000000 };",
          {{"Initialiser is out of range", "2000000000"}}},
-        {"int f() { const int K = 2000000000; return K; }", {}},
+        // A function's local constants are constants too, evaluated with
+        // the constants and the local constants before them.
+        {"int f() { const int K = 2000000000; return K; }", {{constantOutOfRange, "2000000000"}}},
+        {"int f() { const int K = 1073741823; const int L = -1073741823; return K + L; }", {}},
+        {"int f() { const int A = 1 << 29; const int B = A * 2; return B; }", {{constantOutOfRange, "A * 2"}}},
+        {"const int G = 1 << 29; int f() { const int a[2] = { G, G * 2 }; return a[0]; }",
+         {{constantOutOfRange, "G * 2"}}},
+        {"void f() { const int A = 1 << 29; if (A > 0) { const int B = A + A; } }",
+         {{constantOutOfRange, "A + A"}}},
+        // Known only when the function runs.
+        {"int f(int n) { const int K = n * 2000000000; return K; }", {}},
     };
     for (const ModelCase& test : cases)
         expectFindings({withProcess(test.model).c_str(), test.errors});
@@ -188,6 +197,31 @@ TEST(TypeCheckerDeclarations, ConstantsTheCompiledModelCannotHold)
     ASSERT_TRUE(inTemplate.parsed);
     ASSERT_EQ(inTemplate.errorList(), (std::vector<Finding>{{constantOutOfRange, "1073741824"}}));
     EXPECT_EQ(inTemplate.errors.getErrors()[0].xpath, "/nta/template[1]/declaration");
+
+    CheckedModel inFunction("process P() { int f() { const int K = -1073741824; return K; }\n"
+                            "state s; init s; }\nsystem P;");
+    ASSERT_TRUE(inFunction.parsed);
+    ASSERT_EQ(inFunction.errorList(), (std::vector<Finding>{{constantOutOfRange, "-1073741824"}}));
+    EXPECT_EQ(inFunction.errors.getErrors()[0].xpath, "/nta/template[1]/declaration");
+}
+
+// A local constant of a template's function that depends on a parameter
+// is checked with each instance's arguments and reported once, at its
+// declaration.
+TEST(TypeCheckerInstances, FunctionConstantsWithTheArguments)
+{
+    CheckedModel checked("process Q() { state s; init s; }\n"
+                         "process T(const int N) { int f(int n) { const int K = N * 2; const int L = K + n;\n"
+                         "const int M[2] = { 1, K }; return L + M[1]; }\n"
+                         "state s; init s; }\n"
+                         "I := T(5);\nJ := T(600000000);\nK := T(700000000);\nsystem Q, I, J, K;");
+    ASSERT_TRUE(checked.parsed);
+    EXPECT_EQ(checked.errorList(), (std::vector<Finding>{{constantOutOfRange, "N * 2"}, {constantOutOfRange, "K"}}));
+    ASSERT_EQ(checked.errors.getErrors().size(), 2u);
+    for (const VEKT::error_t& record : checked.errors.getErrors())
+        EXPECT_EQ(record.xpath, "/nta/template[2]/declaration");
+    EXPECT_EQ(checked.errors.getErrors()[0].first_line, 2);
+    EXPECT_EQ(checked.errors.getErrors()[1].first_line, 3);
 }
 
 // Template constants that depend on a parameter are checked with each
@@ -456,6 +490,52 @@ TEST(TypeCheckerEdges, ConstantClockBoundsAZoneCannotHold)
     CheckedModel invariant("clock x;\nprocess P() {\nstate a { x <= 1200000000 };\ninit a;\n}\nsystem P;");
     ASSERT_TRUE(invariant.parsed);
     EXPECT_EQ(invariant.errorList(), (std::vector<Finding>{{outOfRange, "1200000000"}}));
+}
+
+// A bound that depends on a template parameter is constant when only
+// constants and constant or reference parameters make it: each instance's
+// arguments give it its value, and one a zone cannot hold is refused where
+// the bound is written, once however many instances make it so.
+TEST(TypeCheckerInstances, ParameterisedClockBoundsAZoneCannotHold)
+{
+    const char* const outOfRange = "Clock bound out of range (its magnitude must be below 1073741823)";
+    const std::string invariantPath = "/nta/template[1]/location[1]/label[@kind=\"invariant\"]";
+    const std::string guardPath = "/nta/template[1]/transition[1]/label[@kind=\"guard\"]";
+    struct Case {
+        std::string parameters;
+        std::string invariant;
+        std::string guard;
+        std::string instances;
+        std::vector<Finding> errors;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"const int k", "x <= k", "x > k", "Q := P(1073741822);", {}, ""},
+        {"const int k", "x <= k", "true", "Q := P(1073741823);", {{outOfRange, "k"}}, invariantPath},
+        {"const int k", "x <= 5", "x > -k", "Q := P(5);\nR := P(1073741823);", {{outOfRange, "-k"}}, guardPath},
+        // Two instances make the same bound out of range: one report.
+        {"const int k", "x <= k", "true", "Q := P(1073741823);\nR := P(1073741823);", {{outOfRange, "k"}},
+         invariantPath},
+        {"const int k", "x - y < k + 1", "true", "Q := P(1073741822);", {{outOfRange, "k + 1"}}, invariantPath},
+        // Terms on both sides: the comparison is reported.
+        {"const int k", "x <= 5", "x - k > 1", "Q := P(1073741822);", {{outOfRange, "x - k > 1"}}, guardPath},
+        {"const int k", "x <= 5", "x - k > 1", "Q := P(1073741821);", {}, ""},
+        {"const int &r", "x <= r", "true", "Q := P(K);", {{outOfRange, "r"}}, invariantPath},
+        // A value parameter is a variable: checked when it is evaluated.
+        {"int[0, 1073741823] v", "x <= v", "true", "Q := P(1073741823);", {}, ""},
+        {"const int k, int[0, 9] &j", "x <= k + j", "true", "Q := P(1073741823, i);", {}, ""},
+    };
+    for (const Case& test : cases) {
+        const std::string model = "clock x, y; int[0, 9] i; const int K = 1073741823;\n"
+                                  "process P(" + test.parameters + ") {\nstate a { " + test.invariant
+            + " }, b;\ninit a;\ntrans a -> b { guard " + test.guard + "; };\n}\n" + test.instances
+            + (test.instances.find("R :=") == std::string::npos ? "\nsystem Q;" : "\nsystem Q, R;");
+        CheckedModel checked(model);
+        ASSERT_TRUE(checked.parsed) << model;
+        EXPECT_EQ(checked.errorList(), test.errors) << model;
+        for (const VEKT::error_t& record : checked.errors.getErrors())
+            EXPECT_EQ(record.xpath, test.path) << model;
+    }
 }
 
 // The reference clock and the model's clocks make the zone dimension,

@@ -1,5 +1,7 @@
 #include "StageTestModel.h"
 
+#include "tests/model/CompiledModel.h"
+
 #include "search/FilterConfiguration.h"
 #include "search/StageRoles.h"
 #include "search/successor/TransitionFilter.h"
@@ -626,6 +628,79 @@ TEST_F(TransitionFilterTest, AFreshProcessRepeatsTheRandomOrder)
     for (const std::string& name : randomOrder(model, {0}))
         expected += " " + name;
     EXPECT_EQ(first, expected);
+}
+
+// The priority comes from the channel the first edge names on the state,
+// whatever its direction; the edges are copied.
+TEST_F(TransitionFilterTest, PriorityOfATransitionIsItsChannelsPriority)
+{
+    const int p = ChannelInfo::addChannel(false, false, "p", 3);
+    const int q = ChannelInfo::addChannel(false, true, "q", 9);
+    const int which = VariableInfo::integers().addVariable("which", 0, 100, p);
+    NamedModel model({{"P", {"A"}}, {"Q", {"A"}}});
+    Transition* tau = model.named("tau", 0, 0, 0);
+    Transition* sa = model.named("sa", 0, 0, 0, a);
+    Transition* ra = model.named("ra", 1, 0, 0, -a);
+    Transition* sp = model.named("sp", 0, 0, 0, p);
+    Transition* rp = model.named("rp", 1, 0, 0, -p);
+    Transition* bq = model.named("bq", 0, 0, 0, q);
+    Transition* sv = model.named("sv", 0, 0, 0, p);
+    sv->setSynchronisation(new IntegerValue(which), {p, a}, "c");
+    Transition* bad = model.named("bad", 0, 0, 0, p);
+    bad->setSynchronisation(new Failing, {p}, "c");
+    System& system = model.finish();
+    GlobalState* state = model.stateAt({0, 0});
+
+    struct Case {
+        std::vector<const Transition*> edges;
+        int value; // of which
+        int priority;
+    };
+    const Case cases[] = {
+        {{tau}, p, 0},
+        {{sa, ra}, p, 0},
+        {{sp, rp}, p, 3},
+        {{rp}, p, 3},
+        {{bq}, p, 9},
+        {{bq, ra}, p, 9}, // the first edge decides
+        {{sv}, p, 3},
+        {{sv}, a, 0},
+        {{sv}, 77, 0}, // names no channel
+    };
+    for (const Case& test : cases) {
+        std::vector<const Transition*> edges = test.edges;
+        edges.push_back(nullptr);
+        state->getVariables()[which] = test.value;
+        PrioritisedTransition transition(system, state, edges.data());
+        EXPECT_EQ(transition.getPriority(), test.priority) << model.text(edges.data()) << " " << test.value;
+        EXPECT_NE(transition.getTransitions(), edges.data());
+        EXPECT_EQ(model.text(transition.getTransitions()), model.text(edges.data()));
+        transition.release();
+        EXPECT_EQ(transition.getTransitions(), nullptr);
+    }
+    const Transition* failing[] = {bad, nullptr};
+    EXPECT_THROW(PrioritisedTransition(system, state, failing), CannotEvaluateExpression);
+    state->release();
+}
+
+// No model the builder accepts gives a channel a priority: every
+// transition, internal or synchronising, gets 0.
+TEST(PrioritisedTransition, ZeroForACompiledModel)
+{
+    CompiledModel model("chan c; broadcast chan b; urgent chan u; chan k[2];\n"
+                        "process P() { state A; init A; trans A -> A { sync c!; }, A -> A { sync b!; },\n"
+                        "  A -> A { sync u!; }, A -> A { sync k[1]!; }, A -> A { }; }\n"
+                        "process Q() { state A; init A; trans A -> A { sync c?; }, A -> A { sync k[1]?; }; }\n"
+                        "system P, Q;");
+    ASSERT_TRUE(model.system);
+    GlobalState& state = model.initial();
+    ASSERT_EQ(model.process(0).getTransitions().size(), 5u);
+    for (const TransitionHandle& edge : model.process(0).getTransitions()) {
+        const Transition* edges[] = {edge.get(), model.process(1).getTransitions()[0].get(), nullptr};
+        PrioritisedTransition transition(*model.system, &state, edges);
+        EXPECT_EQ(transition.getPriority(), 0) << edge->getSynchronisationText();
+        transition.release();
+    }
 }
 
 TEST_F(TransitionFilterTest, RolesMakeTheTransitionStages)
