@@ -169,9 +169,92 @@ std::vector<HandRow> handRows()
     };
 }
 
+// The smallest models of the disagreements the drawn test found, one or
+// two per class, each verdict argued in its `why`.
+std::vector<HandRow> foundRows()
+{
+    Model alone = model(1, {location("A")}, {});
+    Model pingPong = model(1, {location("A"), location("B", {X(Op::Le, 3)})}, {edge(1, 0), edge(0, 1)});
+    Model chain = model(2, {location("A"), location("B"), location("C")}, {edge(0, 1), edge(1, 2), edge(2, 2)});
+    Model toBelowTwo = model(1, {location("A"), location("B", {X(Op::Lt, 2)})}, {edge(0, 1)});
+    Model toBelowThree = model(1, {location("A"), location("B", {X(Op::Lt, 3)})}, {edge(0, 1)});
+    Model toBelowOne = model(1, {location("A"), location("C", {X(Op::Lt, 1)})}, {edge(0, 1)});
+    Model toUpToOne = model(1, {location("A"), location("C", {X(Op::Le, 1)})}, {edge(0, 1)});
+    Model toUpToOneEarly = model(1, {location("A"), location("C", {X(Op::Le, 1)})}, {edge(0, 1, {X(Op::Lt, 1)})});
+    Model strictStay = model(1, {location("A", {X(Op::Lt, 2)}), location("B")}, {edge(0, 1, {X(Op::Le, 0)})});
+    Model weakStay = strictStay;
+    weakStay.locations[0].invariant = {X(Op::Le, 2)};
+    Model zenoAtZero = model(1, {location("A"), location("B")}, {edge(1, 0), edge(0, 1, {X(Op::Eq, 0)})});
+    // Two clocks: an edge that resets the clock of its source's invariant.
+    Model resetLoop = model(2, {location("A"), location("B", {Y(Op::Le, 3)})},
+                            {edge(0, 0, {}, true), edge(1, 0, {X(Op::Ge, 2)}, false, true), edge(0, 1)});
+    Model resetBoth = model(2, {location("A", {X(Op::Lt, 3)}), location("B", {X(Op::Lt, 3)})},
+                            {edge(1, 0, {Y(Op::Gt, 1)}, true), edge(0, 1, {}, false, true)});
+    Model twoWays = model(2, {location("A", {Y(Op::Le, 3)}), location("B", {Y(Op::Lt, 2)})},
+                          {edge(1, 0), edge(0, 1, {}, true), edge(0, 1, {X(Op::Ge, 3)}, false, true)});
+    Model stuckInB = model(2, {location("A", {X(Op::Lt, 2)}), location("B", {X(Op::Le, 0)}), location("C", {Y(Op::Le, 0)})},
+                           {edge(1, 2), edge(0, 1, {}, true), edge(1, 1, {Y(Op::Ge, 1)}, true, true)});
+    Model resetLoopAndSelf = resetLoop;
+    resetLoopAndSelf.edges.insert(resetLoopAndSelf.edges.begin() + 1, edge(1, 1, {X(Op::Gt, 2)}, true));
+    Model leaveLate = resetBoth;
+    leaveLate.edges.push_back(edge(0, 1, {X(Op::Eq, 2)}, false, true));
+    Model bounceAtThree = model(2, {location("A"), location("B", {X(Op::Le, 3)})},
+                                {edge(1, 0, {Y(Op::Eq, 2)}, false, true), edge(1, 0, {X(Op::Ge, 3)}, false, true),
+                                 edge(0, 1, {}, false, true)});
+    return {
+        // Leads-to with deadlock on its left must start at the p-states.
+        {"A is deadlocked everywhere; the p-state x = 0 has x < 2", alone, "(x <= 0 and deadlock) --> x < 2", true},
+        {"from x < 1, delaying for ever passes x = 2", alone, "(x < 1 and deadlock) --> x == 2", true},
+        {"a p-state satisfying q (A deadlocked past 3)", pingPong, "deadlock --> deadlock", true},
+        {"nothing deadlocks and x = y: the p-states have x > 0", chain, "((not deadlock) && y != 0) --> x > 0", true},
+        // A bare `not deadlock` holds at each valuation that can move.
+        {"A at x = 0 is not deadlocked and may stay in A for ever", toBelowTwo, "!(deadlock) --> P.B", false},
+        {"A at x = 0 moves to B", toBelowThree, "A[] deadlock", false},
+        {"the same, doubly negated", toBelowThree, "A[] !(!(deadlock))", false},
+        // Deadlock terms in E[] and A<>: pieces meet, single points count.
+        {"staying in A passes x = 1, deadlocked; C is deadlocked below 1", toBelowOne, "A<> (deadlock and !(x > 1))",
+         true},
+        {"the same", toBelowOne, "E[] (not ((x <= 1 && deadlock)))", false},
+        {"staying in A: x = 0, then deadlocked", leaveWhile(Op::Le, 0), "E[] ((deadlock or x <= 0) and (not (P.B)))",
+         true},
+        {"A below 2 is either free or deadlocked; the run stops short of 2", strictStay,
+         "E[] (!(deadlock) || (deadlock and x < 2))", true},
+        {"with x <= 2 the run must reach x = 2, deadlocked", weakStay, "E[] (!(deadlock) || (deadlock and x < 2))",
+         false},
+        {"staying in A: x = 0, then deadlocked, never in B", zenoAtZero, "A<> (!(deadlock) && (P.B || x != 0))", false},
+        {"A at x <= 1 is free, past 1 deadlocked", toUpToOne, "E[] ((x > 1 && deadlock) || (not (deadlock)))", true},
+        {"A at x = 1 is deadlocked with x = 1; C is deadlocked", toUpToOneEarly,
+         "E[] ((x > 1 && deadlock) || (not (deadlock)))", false},
+        // Missed deadlocks behind an edge that resets its source's
+        // invariant clock.
+        {"B entered at y - x = 1.5 meets x = 2 only at y = 3.5", resetLoop, "E<> deadlock", true},
+        {"the same", resetLoop, "A[] not deadlock", false},
+        {"B entered at x >= 2 never reaches y > 1 before x = 3", resetBoth, "E<> deadlock", true},
+        {"A re-entered at y - x = t > 0 from B: x < 3 when y reaches 3, y >= 2", twoWays, "E<> P.A && deadlock", true},
+        {"B entered at y in (0, 1) cannot wait and cannot move", stuckInB, "A<> P.C", false},
+        {"the same", stuckInB, "E<> P.B && deadlock", true},
+        // The same, with verdicts that also depend on the order.
+        {"B entered at y - x = 1.5: x = 2 would need y = 3.5", resetLoopAndSelf, "E<> deadlock", true},
+        {"A left at x in (2, 3) enters B at y = 0: y > 1 needs x > 3", leaveLate, "E<> deadlock", true},
+        // E[] and A<> over several overlapping conjunctions. The zeno loop
+        // A (3, 0) -> B (3, 0) -> A ..., reached by A -> B at once, B -> A at
+        // y = 2 (x = 2), A -> B, B -> A at x = 3, keeps x <= 3 and never
+        // deadlocks.
+        {"the zeno loop at x = 3", bounceAtThree, "E[] (x <= 3 && y > 1) || x <= 3", true},
+        {"the same", bounceAtThree, "E[] x <= 3 && (y > 1 || true)", true},
+        {"the same", bounceAtThree, "A<> x > 3 || (y < 1 && x > 3)", false},
+        {"the same", bounceAtThree, "E[] (not deadlock) && (y > 1 || not deadlock)", true},
+        {"the same: q is never met on that loop", bounceAtThree, "true --> (deadlock || (y <= 1 && deadlock))",
+         false},
+    };
+}
+
 TEST(OracleComparison, HandWorkedVerdicts)
 {
-    for (const HandRow& row : handRows()) {
+    std::vector<HandRow> rows = handRows();
+    for (HandRow& row : foundRows())
+        rows.push_back(std::move(row));
+    for (const HandRow& row : rows) {
         SCOPED_TRACE(std::string(row.why) + "\n" + row.property + "\n" + text(row.model));
         EXPECT_EQ(check(row.model, parseProperty(row.model, row.property)), row.verdict);
     }
@@ -235,21 +318,26 @@ std::vector<Permutation> permutations(const Model& m, Random& r)
     return {{"id", identity}, {"rev", reversed}, {"shuf", drawPermutation(r, int(m.edges.size()))}};
 }
 
-// True when some setting under some permutation disagrees with the oracle.
-bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms)
+// True when some setting under some permutation disagrees with the oracle
+// or, when keepOrderDependence, when the settings and permutations do not
+// all give one verdict.
+bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms, bool keepOrderDependence)
 {
     const char expected = check(m, p) ? 'T' : 'F';
     const std::string property = text(m, p);
+    std::string all;
     for (const Permutation& perm : perms)
-        if (engineVerdicts(text(m, perm.order), {property})[0] != std::string(6, expected))
-            return true;
-    return false;
+        all += engineVerdicts(text(m, perm.order), {property})[0];
+    if (keepOrderDependence)
+        return all.find('T') != std::string::npos && all.find('F') != std::string::npos;
+    return all != std::string(all.size(), expected);
 }
 
 // Shrinks a disagreement greedily: drops edges, guards, resets, updates,
 // invariants, kinds, locations, the int, the second clock, and parts of the
-// property while the disagreement stays.
-std::pair<Model, Property> shrink(Model m, Property p)
+// property while the disagreement stays (or, for a verdict that depends on
+// the order, while it still does).
+std::pair<Model, Property> shrink(Model m, Property p, bool keepOrderDependence)
 {
     auto perms = [](const Model& model) {
         std::vector<int> identity(model.edges.size()), reversed;
@@ -376,7 +464,7 @@ std::pair<Model, Property> shrink(Model m, Property p)
         simplify(q.formula, q, q.formula);
         simplify(q.left, q, q.left);
         for (auto& [cm, cp] : candidates)
-            if (disagrees(cm, cp, perms(cm))) {
+            if (disagrees(cm, cp, perms(cm), keepOrderDependence)) {
                 m = cm;
                 p = cp;
                 progress = true;
@@ -390,16 +478,20 @@ std::pair<Model, Property> shrink(Model m, Property p)
 // orders of the edges.
 TEST(OracleComparison, HandWorkedModelsThroughTheEngine)
 {
-    for (const HandRow& row : handRows()) {
+    std::vector<HandRow> rows = handRows();
+    for (HandRow& row : foundRows())
+        rows.push_back(std::move(row));
+    for (const HandRow& row : rows) {
         const std::string expected(6, row.verdict ? 'T' : 'F');
         std::vector<int> identity(row.model.edges.size());
         std::iota(identity.begin(), identity.end(), 0);
         const std::vector<int> reversed(identity.rbegin(), identity.rend());
-        for (const std::vector<int>& order : {identity, reversed}) {
-            const std::string modelText = text(row.model, order);
-            EXPECT_EQ(engineVerdicts(modelText, {row.property})[0], expected)
-                << row.why << "\n" << row.property << "\n" << modelText;
-        }
+        const std::string forward = engineVerdicts(text(row.model, identity), {row.property})[0];
+        const std::string backward = engineVerdicts(text(row.model, reversed), {row.property})[0];
+        EXPECT_TRUE(forward == expected && backward == expected)
+            << row.property << ": " << (row.verdict ? 'T' : 'F') << ", engine (o0r0 o0r1 o1r0 o1r1 o2r0 o2r1) id "
+            << forward << " rev " << backward << "; " << row.why << "\n"
+            << text(row.model);
     }
 }
 
@@ -423,7 +515,8 @@ constexpr bool sanitized = false;
 
 // Drawn models and properties of every form, the oracle's verdict against
 // the engine's under every order and representation and three orders of
-// the edges. VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_SHOWN shows more
+// the edges. VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_FIRST starts at
+// another model, VAKORU_ORACLE_SHOWN shows more
 // disagreements, VAKORU_ORACLE_SHRINK=1 also
 // prints each disagreement shrunk.
 TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
@@ -432,9 +525,10 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
     const int propertiesPerModel = 10;
     const bool shrinking = std::getenv("VAKORU_ORACLE_SHRINK") != nullptr;
     const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
+    const int first = environmentCount("VAKORU_ORACLE_FIRST", 0);
     int compared = 0, mismatches = 0;
     std::ostringstream report;
-    for (int i = 0; i < models; ++i) {
+    for (int i = first; i < first + models; ++i) {
         Random r(0x0a11ce00u + uint64_t(i));
         const Model m = drawModel(r);
         std::vector<Property> properties;
@@ -466,8 +560,17 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
                 report << "\n  error: " << lastError;
             report << "\n" << text(m);
             if (shrinking) {
-                auto [sm, sp] = shrink(m, properties[k]);
-                report << "  shrunk: " << text(sm, sp) << "  oracle " << (check(sm, sp) ? 'T' : 'F') << "\n"
+                bool orderDependent = false;
+                for (const auto& verdicts : engine)
+                    orderDependent = orderDependent || verdicts[k] != engine[0][k] ||
+                                     verdicts[k].find(verdicts[k][0] == 'T' ? 'F' : 'T') != std::string::npos;
+                auto [sm, sp] = shrink(m, properties[k], orderDependent);
+                std::vector<int> identity(sm.edges.size());
+                std::iota(identity.begin(), identity.end(), 0);
+                const std::vector<int> reversed(identity.rbegin(), identity.rend());
+                report << "  shrunk: " << text(sm, sp) << "  oracle " << (check(sm, sp) ? 'T' : 'F') << ", engine id "
+                       << engineVerdicts(text(sm, identity), {text(sm, sp)})[0] << " rev "
+                       << engineVerdicts(text(sm, reversed), {text(sm, sp)})[0] << "\n"
                        << text(sm);
             }
         }

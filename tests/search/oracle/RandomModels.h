@@ -156,8 +156,11 @@ inline Formula drawSide(Random& r, const Model& m)
             d = Formula::negation(d);
             d.keywords = r.chance(50);
         }
-        f = r.chance(60) ? Formula::conjunction(std::move(d), std::move(f))
-                         : Formula::disjunction(std::move(f), std::move(d));
+        const bool first = r.chance(50);
+        Formula a = first ? std::move(d) : std::move(f);
+        Formula b = first ? std::move(f) : std::move(d);
+        f = r.chance(60) ? Formula::conjunction(std::move(a), std::move(b))
+                         : Formula::disjunction(std::move(a), std::move(b));
         f.keywords = r.chance(40);
     }
     return f;

@@ -699,8 +699,10 @@ private:
         skip();
         if (s_.compare(i_, 2, "!=") != 0 && eat("!")) {
             // ! binds before comparisons: !x < 1 is not a formula.
+            skip();
+            const bool parenthesised = i_ < s_.size() && s_[i_] == '(';
             Formula f = unary();
-            if (f.kind == Formula::Clock || f.kind == Formula::IntEq)
+            if (!parenthesised && (f.kind == Formula::Clock || f.kind == Formula::IntEq))
                 fail("a comparison after ! needs parentheses");
             return Formula::negation(std::move(f));
         }
