@@ -201,6 +201,15 @@ std::vector<HandRow> foundRows()
     Model bounceAtThree = model(2, {location("A"), location("B", {X(Op::Le, 3)})},
                                 {edge(1, 0, {Y(Op::Eq, 2)}, false, true), edge(1, 0, {X(Op::Ge, 3)}, false, true),
                                  edge(0, 1, {}, false, true)});
+    Model zenoCounter = model(1, {location("A"), location("B")},
+                              {edge(1, 1), edge(1, 0, {X(Op::Eq, 0)}), edge(0, 1), edge(1, 1, {X(Op::Ge, 1)})}, true);
+    zenoCounter.edges[0].update = {IntUpdate::Increment, 0};
+    zenoCounter.edges[1].update = {IntUpdate::Increment, 0};
+    zenoCounter.edges[3].condition = {IntCondition::Eq, 2};
+    zenoCounter.edges[3].update = {IntUpdate::Set, 0};
+    Model enterAtOnce = model(2, {location("A"), location("B", {X(Op::Lt, 1)})},
+                              {edge(1, 1, {Y(Op::Gt, 1)}, true), edge(0, 1, {}, true)});
+    Model backAtThree = model(1, {location("A"), location("B")}, {edge(0, 1, {X(Op::Lt, 2)}), edge(1, 0, {X(Op::Eq, 3)})});
     return {
         // Leads-to with deadlock on its left must start at the p-states.
         {"A is deadlocked everywhere; the p-state x = 0 has x < 2", alone, "(x <= 0 and deadlock) --> x < 2", true},
@@ -246,6 +255,13 @@ std::vector<HandRow> foundRows()
         {"the same", bounceAtThree, "E[] (not deadlock) && (y > 1 || not deadlock)", true},
         {"the same: q is never met on that loop", bounceAtThree, "true --> (deadlock || (y <= 1 && deadlock))",
          false},
+        // One conjunction, no deadlock: A -> B, n++ twice at x = 0, delay to
+        // x = 1, then the zeno loop n = 0, n++, n++ at x = 1.
+        {"the zeno loop of B at x = 1", zenoCounter, "E[] x < 2", true},
+        {"the same", zenoCounter, "A<> x >= 2", false},
+        // B entered at once has x = y < 1 for ever: y > 1 never comes.
+        {"B entered at x = y = 0", enterAtOnce, "E<> deadlock", true},
+        {"staying in A: x = 2 is deadlocked, and so is x > 2", backAtThree, "A<> ((not (deadlock)) && x == 2)", false},
     };
 }
 
@@ -449,20 +465,18 @@ std::pair<Model, Property> shrink(Model m, Property p, bool keepOrderDependence)
             }
         }
         // Each compound of the property replaced by one of its parts.
-        std::function<void(Formula&, Property&, Formula&)> simplify = [&](Formula& f, Property& whole,
-                                                                         Formula& root) {
+        Property q = p;
+        std::function<void(Formula&)> simplify = [&](Formula& f) {
             for (size_t k = 0; k < f.parts.size(); ++k) {
-                Formula saved = f;
-                Formula part = f.parts[k];
-                f = part;
-                candidates.push_back({m, whole});
+                const Formula saved = f;
+                f = Formula(saved.parts[k]);
+                candidates.push_back({m, q});
                 f = saved;
-                simplify(f.parts[k], whole, root);
+                simplify(f.parts[k]);
             }
         };
-        Property q = p;
-        simplify(q.formula, q, q.formula);
-        simplify(q.left, q, q.left);
+        simplify(q.formula);
+        simplify(q.left);
         for (auto& [cm, cp] : candidates)
             if (disagrees(cm, cp, perms(cm), keepOrderDependence)) {
                 m = cm;
@@ -521,7 +535,7 @@ constexpr bool sanitized = false;
 // prints each disagreement shrunk.
 TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
 {
-    const int models = environmentCount("VAKORU_ORACLE_MODELS", sanitized ? 40 : 400);
+    const int models = environmentCount("VAKORU_ORACLE_MODELS", sanitized ? 100 : 1000);
     const int propertiesPerModel = 10;
     const bool shrinking = std::getenv("VAKORU_ORACLE_SHRINK") != nullptr;
     const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
