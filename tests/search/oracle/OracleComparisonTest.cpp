@@ -118,6 +118,12 @@ std::vector<HandRow> handRows()
     Model urgent = model(1, {location("A", {}, Kind::Urgent), location("B")}, {edge(0, 1, {X(Op::Ge, 1)})});
     Model committed = urgent;
     committed.locations[0].kind = Kind::Committed;
+    Model countsToTwo = model(1, {location("A"), location("B")}, {edge(0, 0), edge(0, 1)}, true);
+    countsToTwo.edges[0].condition = {IntCondition::Lt, 2};
+    countsToTwo.edges[0].update = {IntUpdate::Increment, 0};
+    countsToTwo.edges[1].condition = {IntCondition::Eq, 2};
+    Model waitsForGuard =
+        model(1, {location("A", {X(Op::Le, 3)}), location("B")}, {edge(0, 1, {X(Op::Ge, 2)}), edge(1, 1)});
     Model strictSink = model(1, {location("A", {X(Op::Lt, 2)}), location("B")}, {edge(0, 1, {X(Op::Gt, 2)})});
     Model zeno = model(1, {location("A", {X(Op::Le, 0)})}, {edge(0, 0)});
     Model outOfRange = model(1, {location("A"), location("B")}, {edge(0, 1)}, true);
@@ -157,12 +163,19 @@ std::vector<HandRow> handRows()
         {"the same: the initial state is deadlocked", urgent, "E<> deadlock", true},
         {"the run stops in A at once", urgent, "E[] P.A && x == 0", true},
         {"committed A, with one process, is urgent A", committed, "A<> P.B", false},
+        {"the same: committed A cannot wait for x >= 1", committed, "E<> P.B", false},
+        {"A waits for x >= 2 within x <= 3: no deadlock", waitsForGuard, "E<> deadlock", false},
+        {"the same", waitsForGuard, "E[] not deadlock", true},
+        {"the same: leaving is forced", waitsForGuard, "P.A --> P.B", true},
         {"A (x < 2) cannot reach x > 2: the run stops short of 2", strictSink, "E[] P.A && x < 2", true},
         {"the same, deadlocked from the start", strictSink, "A[] deadlock", true},
         {"the zeno loop at x = 0", zeno, "E[] x == 0 && not deadlock", true},
         {"n++ from 3 cannot be taken: B is deadlocked", outOfRange, "E<> P.B && deadlock", true},
         {"A is never deadlocked and may wait for ever", outOfRange, "P.A --> deadlock", false},
         {"the same from n == 3: B only", outOfRange, "n == 3 --> deadlock", true},
+        {"the loop counts while n < 2", countsToTwo, "E<> n == 3", false},
+        {"A has no invariant: the run may stay there", countsToTwo, "A<> P.B and n == 2", false},
+        {"the same: but B is reached with n == 2", countsToTwo, "E<> P.B and n == 2", true},
         {"B with x = 1 and y = 1 needs the reset at y = 0", apart, "E<> P.C", false},
         {"B keeps y - x in (0, 1)", apart, "A[] not P.B or not (x == 1 && y == 1)", true},
         {"the same: x = 1 comes with y in (1, 2)", apart, "E<> P.B && x == 1 && y > 1 && y < 2", true},
