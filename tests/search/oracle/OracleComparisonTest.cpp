@@ -214,6 +214,12 @@ std::vector<HandRow> foundRows()
     Model bounceAtThree = model(2, {location("A"), location("B", {X(Op::Le, 3)})},
                                 {edge(1, 0, {Y(Op::Eq, 2)}, false, true), edge(1, 0, {X(Op::Ge, 3)}, false, true),
                                  edge(0, 1, {}, false, true)});
+    Model twinAtThree = model(1, {location("A"), location("B")},
+                              {edge(0, 1), edge(0, 1, {X(Op::Lt, 3)}), edge(1, 0, {X(Op::Ge, 3)})});
+    Model twinReset = model(1, {location("A"), location("B")},
+                            {edge(0, 1), edge(1, 0, {X(Op::Gt, 1)}), edge(0, 1, {X(Op::Eq, 1)}, true)});
+    Model twinAtTwo = model(1, {location("A", {X(Op::Lt, 3)}), location("D")},
+                            {edge(1, 0, {X(Op::Eq, 2)}), edge(0, 1), edge(0, 1, {X(Op::Le, 0)})});
     Model zenoCounter = model(1, {location("A"), location("B")},
                               {edge(1, 1), edge(1, 0, {X(Op::Eq, 0)}), edge(0, 1), edge(1, 1, {X(Op::Ge, 1)})}, true);
     zenoCounter.edges[0].update = {IntUpdate::Increment, 0};
@@ -272,6 +278,11 @@ std::vector<HandRow> foundRows()
         // x = 1, then the zeno loop n = 0, n++, n++ at x = 1.
         {"the zeno loop of B at x = 1", zenoCounter, "E[] x < 2", true},
         {"the same", zenoCounter, "A<> x >= 2", false},
+        // Issue 2's pattern: a second, guarded copy of an edge.
+        {"wait to x = 3, then the zeno loop A -> B -> A at x = 3", twinAtThree, "A<> x > 3", false},
+        {"from A at 0: wait to 1.5, then the zeno loop at 1.5", twinReset, "(not (deadlock)) --> x >= 3", false},
+        {"the same from A", twinReset, "P.A --> x >= 3", false},
+        {"A -> D at once, wait to 2, then the zeno loop at x = 2", twinAtTwo, "A<> deadlock", false},
         // B entered at once has x = y < 1 for ever: y > 1 never comes.
         {"B entered at x = y = 0", enterAtOnce, "E<> deadlock", true},
         {"staying in A: x = 2 is deadlocked, and so is x > 2", backAtThree, "A<> ((not (deadlock)) && x == 2)", false},
