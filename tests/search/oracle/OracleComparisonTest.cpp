@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <numeric>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -553,10 +553,10 @@ constexpr bool sanitized = false;
 
 // Drawn models and properties of every form, the oracle's verdict against
 // the engine's under every order and representation and three orders of
-// the edges. VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_FIRST starts at
-// another model, VAKORU_ORACLE_SHOWN shows more
-// disagreements, VAKORU_ORACLE_SHRINK=1 also
-// prints each disagreement shrunk.
+// the edges; fewer models under the sanitizers. For a deep run:
+// VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_FIRST starts at another
+// model, VAKORU_ORACLE_SHOWN shows more disagreements, and
+// VAKORU_ORACLE_SHRINK=1 prints each one shrunk as well.
 TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
 {
     const int models = environmentCount("VAKORU_ORACLE_MODELS", sanitized ? 100 : 1000);
