@@ -1,0 +1,621 @@
+#include "tests/search/checker/CheckerFixture.h"
+#include "tests/search/oracle/RandomModels.h"
+#include "tests/search/oracle/RegionOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using oracle::Bound;
+using oracle::check;
+using oracle::drawModel;
+using oracle::drawPermutation;
+using oracle::drawProperty;
+using oracle::Edge;
+using oracle::Formula;
+using oracle::IntCondition;
+using oracle::IntUpdate;
+using oracle::Kind;
+using oracle::Location;
+using oracle::Model;
+using oracle::Op;
+using oracle::parseProperty;
+using oracle::Property;
+using oracle::Random;
+using oracle::text;
+
+Bound X(Op op, int c) { return {0, op, c}; }
+Bound Y(Op op, int c) { return {1, op, c}; }
+
+Location location(const std::string& name, std::vector<Bound> invariant = {}, Kind kind = Kind::Normal)
+{
+    return {name, std::move(invariant), kind};
+}
+
+Edge edge(int source, int target, std::vector<Bound> guard = {}, bool resetX = false, bool resetY = false)
+{
+    Edge e;
+    e.source = source;
+    e.target = target;
+    e.guard = std::move(guard);
+    e.reset[0] = resetX;
+    e.reset[1] = resetY;
+    return e;
+}
+
+Model model(int clocks, std::vector<Location> locations, std::vector<Edge> edges, bool hasInt = false)
+{
+    Model m;
+    m.clocks = clocks;
+    m.hasInt = hasInt;
+    m.locations = std::move(locations);
+    m.edges = std::move(edges);
+    return m;
+}
+
+// Issue 1: A (y <= 1) -> B (y <= 1) resetting x, B -> C on x >= 1
+// resetting y (or x), C loops. Leaving A at t > 0 puts B at y - x = t:
+// x reaches 1 only at y = 1 + t, past the invariant, so B is deadlocked
+// there and such runs never reach C.
+Model resetBeforeInvariant(bool resetXOnSecond)
+{
+    return model(2, {location("A", {Y(Op::Le, 1)}), location("B", {Y(Op::Le, 1)}), location("C")},
+                 {edge(0, 1, {}, true), edge(1, 2, {X(Op::Ge, 1)}, resetXOnSecond, !resetXOnSecond), edge(2, 2)});
+}
+
+// Issue 1: A (y <= 1) loops once (n == 0, y = 0, n++) and leaves for B on
+// x >= 2 resetting both. Looping at t < 1 leaves x < 2 when y reaches 1:
+// the run stays in A, deadlocked.
+Model loopOnceThenLeave()
+{
+    Model m = model(2, {location("A", {Y(Op::Le, 1)}), location("B")},
+                    {edge(0, 0, {}, false, true), edge(0, 1, {X(Op::Ge, 2)}, true, true)}, true);
+    m.edges[0].condition = {IntCondition::Eq, 0};
+    m.edges[0].update = {IntUpdate::Increment, 0};
+    return m;
+}
+
+// Issue 2: A, B (x <= 3); B -> A on x > 2, A -> B, A -> B on x <= 0. The
+// zeno run A -> B, wait to (2, 3], B -> A -> B -> A ... keeps x <= 3.
+Model bounceBelowThree()
+{
+    return model(1, {location("A"), location("B", {X(Op::Le, 3)})},
+                 {edge(1, 0, {X(Op::Gt, 2)}), edge(0, 1), edge(0, 1, {X(Op::Le, 0)})});
+}
+
+// Issue 3: L0 loops while x <= 3 (no reset): deadlocked exactly at x > 3.
+Model loopWhileThree()
+{
+    return model(1, {location("L0")}, {edge(0, 0, {X(Op::Le, 3)})});
+}
+
+// A -> B guarded by the bound; B has no edge and no invariant, so it is
+// deadlocked everywhere and A is deadlocked past the guard.
+Model leaveWhile(Op op, int c) { return model(1, {location("A"), location("B")}, {edge(0, 1, {X(op, c)})}); }
+
+struct HandRow {
+    const char* why;
+    Model model;
+    const char* property;
+    bool verdict;
+};
+
+// Verdicts worked out by hand, each argued in its `why`.
+std::vector<HandRow> handRows()
+{
+    Model l0l1 = leaveWhile(Op::Lt, 1);
+    l0l1.locations[0].name = "L0";
+    l0l1.locations[1].name = "L1";
+    Model urgent = model(1, {location("A", {}, Kind::Urgent), location("B")}, {edge(0, 1, {X(Op::Ge, 1)})});
+    Model committed = urgent;
+    committed.locations[0].kind = Kind::Committed;
+    Model countsToTwo = model(1, {location("A"), location("B")}, {edge(0, 0), edge(0, 1)}, true);
+    countsToTwo.edges[0].condition = {IntCondition::Lt, 2};
+    countsToTwo.edges[0].update = {IntUpdate::Increment, 0};
+    countsToTwo.edges[1].condition = {IntCondition::Eq, 2};
+    Model waitsForGuard =
+        model(1, {location("A", {X(Op::Le, 3)}), location("B")}, {edge(0, 1, {X(Op::Ge, 2)}), edge(1, 1)});
+    Model strictSink = model(1, {location("A", {X(Op::Lt, 2)}), location("B")}, {edge(0, 1, {X(Op::Gt, 2)})});
+    Model zeno = model(1, {location("A", {X(Op::Le, 0)})}, {edge(0, 0)});
+    Model outOfRange = model(1, {location("A"), location("B")}, {edge(0, 1)}, true);
+    outOfRange.edges[0].update = {IntUpdate::Set, 3};
+    outOfRange.edges.push_back(edge(1, 1));
+    outOfRange.edges[1].update = {IntUpdate::Increment, 0};
+    // Two clocks: x reset at y in (0, 1) keeps their fractions apart.
+    Model apart = model(2, {location("A", {Y(Op::Le, 1)}), location("B"), location("C")},
+                        {edge(0, 1, {Y(Op::Gt, 0), Y(Op::Lt, 1)}, true), edge(1, 2, {X(Op::Eq, 1), Y(Op::Eq, 1)})});
+    return {
+        {"1: B is deadlocked after leaving A at t > 0", resetBeforeInvariant(false), "E<> deadlock", true},
+        {"1: the same", resetBeforeInvariant(false), "A[] not deadlock", false},
+        {"1: runs stuck in B never reach C", resetBeforeInvariant(false), "A<> P.C", false},
+        {"1: resetting x on B -> C, B is still stuck at y - x > 0", resetBeforeInvariant(true), "E<> deadlock", true},
+        {"1: loop at t < 1, then A is deadlocked with x < 2", loopOnceThenLeave(), "E[] P.A", true},
+        {"1: the same", loopOnceThenLeave(), "A<> P.B", false},
+        {"1: B is reached by leaving at x = 2 after looping at y = 1", loopOnceThenLeave(), "E<> P.B", true},
+        {"2: the bouncing zeno run", bounceBelowThree(), "E[] x <= 3", true},
+        {"2: the same", bounceBelowThree(), "A<> x > 3", false},
+        {"2: staying in A for ever passes x > 3", bounceBelowThree(), "E<> P.A && x > 3", true},
+        {"3: every such state has x > 2", loopWhileThree(), "(x > 2 && deadlock) --> x > 2", true},
+        {"3: the deadlocked states have x > 3", loopWhileThree(), "(deadlock && P.L0) --> x > 3", true},
+        {"3: a p-state satisfying q", loopWhileThree(), "deadlock --> deadlock", true},
+        {"3: starts at x > 2", loopWhileThree(), "(x > 2 && not deadlock) --> x > 2", true},
+        {"3: the zeno loop at x = 0 never deadlocks", loopWhileThree(), "P.L0 --> deadlock", false},
+        {"3: staying passes x = 1 deadlocked; L1 is deadlocked below 1", l0l1, "E[] ((not deadlock) || x > 1)", false},
+        {"3: the same", l0l1, "A<> (deadlock && x <= 1)", true},
+        {"3: A at x = 3 or B at x = 3 is deadlocked", leaveWhile(Op::Lt, 3), "E[] x != 3 or not deadlock", false},
+        {"3: staying in A for ever", leaveWhile(Op::Le, 1), "E[] P.A and (deadlock or not deadlock)", true},
+        {"3: the same", leaveWhile(Op::Le, 1), "E[] P.A", true},
+        {"3: A at x = 0 can move", leaveWhile(Op::Le, 1), "E<> not deadlock", true},
+        {"3: the same", leaveWhile(Op::Le, 1), "A[] deadlock", false},
+        {"3: the same", leaveWhile(Op::Le, 1), "E<> not deadlock and true", true},
+        {"3: every run ends deadlocked, in A past 1 or in B", leaveWhile(Op::Le, 1), "E[] not deadlock", false},
+        {"3: the same", leaveWhile(Op::Le, 1), "E[] not deadlock and P.A", false},
+        {"urgent A cannot wait for x >= 1", urgent, "E<> P.B", false},
+        {"the same: the initial state is deadlocked", urgent, "E<> deadlock", true},
+        {"the run stops in A at once", urgent, "E[] P.A && x == 0", true},
+        {"committed A, with one process, is urgent A", committed, "A<> P.B", false},
+        {"the same: committed A cannot wait for x >= 1", committed, "E<> P.B", false},
+        {"A waits for x >= 2 within x <= 3: no deadlock", waitsForGuard, "E<> deadlock", false},
+        {"the same", waitsForGuard, "E[] not deadlock", true},
+        {"the same: leaving is forced", waitsForGuard, "P.A --> P.B", true},
+        {"A (x < 2) cannot reach x > 2: the run stops short of 2", strictSink, "E[] P.A && x < 2", true},
+        {"the same, deadlocked from the start", strictSink, "A[] deadlock", true},
+        {"the zeno loop at x = 0", zeno, "E[] x == 0 && not deadlock", true},
+        {"n++ from 3 cannot be taken: B is deadlocked", outOfRange, "E<> P.B && deadlock", true},
+        {"A is never deadlocked and may wait for ever", outOfRange, "P.A --> deadlock", false},
+        {"the same from n == 3: B only", outOfRange, "n == 3 --> deadlock", true},
+        {"the loop counts while n < 2", countsToTwo, "E<> n == 3", false},
+        {"A has no invariant: the run may stay there", countsToTwo, "A<> P.B and n == 2", false},
+        {"the same: but B is reached with n == 2", countsToTwo, "E<> P.B and n == 2", true},
+        {"B with x = 1 and y = 1 needs the reset at y = 0", apart, "E<> P.C", false},
+        {"B keeps y - x in (0, 1)", apart, "A[] not P.B or not (x == 1 && y == 1)", true},
+        {"the same: x = 1 comes with y in (1, 2)", apart, "E<> P.B && x == 1 && y > 1 && y < 2", true},
+    };
+}
+
+// The smallest models of the disagreements the drawn test found, one or
+// two per class, each verdict argued in its `why`.
+std::vector<HandRow> foundRows()
+{
+    Model alone = model(1, {location("A")}, {});
+    Model pingPong = model(1, {location("A"), location("B", {X(Op::Le, 3)})}, {edge(1, 0), edge(0, 1)});
+    Model chain = model(2, {location("A"), location("B"), location("C")}, {edge(0, 1), edge(1, 2), edge(2, 2)});
+    Model toBelowTwo = model(1, {location("A"), location("B", {X(Op::Lt, 2)})}, {edge(0, 1)});
+    Model toBelowThree = model(1, {location("A"), location("B", {X(Op::Lt, 3)})}, {edge(0, 1)});
+    Model toBelowOne = model(1, {location("A"), location("C", {X(Op::Lt, 1)})}, {edge(0, 1)});
+    Model toUpToOne = model(1, {location("A"), location("C", {X(Op::Le, 1)})}, {edge(0, 1)});
+    Model toUpToOneEarly = model(1, {location("A"), location("C", {X(Op::Le, 1)})}, {edge(0, 1, {X(Op::Lt, 1)})});
+    Model strictStay = model(1, {location("A", {X(Op::Lt, 2)}), location("B")}, {edge(0, 1, {X(Op::Le, 0)})});
+    Model weakStay = strictStay;
+    weakStay.locations[0].invariant = {X(Op::Le, 2)};
+    Model zenoAtZero = model(1, {location("A"), location("B")}, {edge(1, 0), edge(0, 1, {X(Op::Eq, 0)})});
+    // Two clocks: an edge that resets the clock of its source's invariant.
+    Model resetLoop = model(2, {location("A"), location("B", {Y(Op::Le, 3)})},
+                            {edge(0, 0, {}, true), edge(1, 0, {X(Op::Ge, 2)}, false, true), edge(0, 1)});
+    Model resetBoth = model(2, {location("A", {X(Op::Lt, 3)}), location("B", {X(Op::Lt, 3)})},
+                            {edge(1, 0, {Y(Op::Gt, 1)}, true), edge(0, 1, {}, false, true)});
+    Model twoWays = model(2, {location("A", {Y(Op::Le, 3)}), location("B", {Y(Op::Lt, 2)})},
+                          {edge(1, 0), edge(0, 1, {}, true), edge(0, 1, {X(Op::Ge, 3)}, false, true)});
+    Model stuckInB = model(2, {location("A", {X(Op::Lt, 2)}), location("B", {X(Op::Le, 0)}), location("C", {Y(Op::Le, 0)})},
+                           {edge(1, 2), edge(0, 1, {}, true), edge(1, 1, {Y(Op::Ge, 1)}, true, true)});
+    Model resetLoopAndSelf = resetLoop;
+    resetLoopAndSelf.edges.insert(resetLoopAndSelf.edges.begin() + 1, edge(1, 1, {X(Op::Gt, 2)}, true));
+    Model leaveLate = resetBoth;
+    leaveLate.edges.push_back(edge(0, 1, {X(Op::Eq, 2)}, false, true));
+    Model bounceAtThree = model(2, {location("A"), location("B", {X(Op::Le, 3)})},
+                                {edge(1, 0, {Y(Op::Eq, 2)}, false, true), edge(1, 0, {X(Op::Ge, 3)}, false, true),
+                                 edge(0, 1, {}, false, true)});
+    Model twinAtThree = model(1, {location("A"), location("B")},
+                              {edge(0, 1), edge(0, 1, {X(Op::Lt, 3)}), edge(1, 0, {X(Op::Ge, 3)})});
+    Model twinReset = model(1, {location("A"), location("B")},
+                            {edge(0, 1), edge(1, 0, {X(Op::Gt, 1)}), edge(0, 1, {X(Op::Eq, 1)}, true)});
+    Model twinAtTwo = model(1, {location("A", {X(Op::Lt, 3)}), location("D")},
+                            {edge(1, 0, {X(Op::Eq, 2)}), edge(0, 1), edge(0, 1, {X(Op::Le, 0)})});
+    Model zenoCounter = model(1, {location("A"), location("B")},
+                              {edge(1, 1), edge(1, 0, {X(Op::Eq, 0)}), edge(0, 1), edge(1, 1, {X(Op::Ge, 1)})}, true);
+    zenoCounter.edges[0].update = {IntUpdate::Increment, 0};
+    zenoCounter.edges[1].update = {IntUpdate::Increment, 0};
+    zenoCounter.edges[3].condition = {IntCondition::Eq, 2};
+    zenoCounter.edges[3].update = {IntUpdate::Set, 0};
+    Model enterAtOnce = model(2, {location("A"), location("B", {X(Op::Lt, 1)})},
+                              {edge(1, 1, {Y(Op::Gt, 1)}, true), edge(0, 1, {}, true)});
+    Model backAtThree = model(1, {location("A"), location("B")}, {edge(0, 1, {X(Op::Lt, 2)}), edge(1, 0, {X(Op::Eq, 3)})});
+    return {
+        // Leads-to with deadlock on its left must start at the p-states.
+        {"A is deadlocked everywhere; the p-state x = 0 has x < 2", alone, "(x <= 0 and deadlock) --> x < 2", true},
+        {"from x < 1, delaying for ever passes x = 2", alone, "(x < 1 and deadlock) --> x == 2", true},
+        {"a p-state satisfying q (A deadlocked past 3)", pingPong, "deadlock --> deadlock", true},
+        {"nothing deadlocks and x = y: the p-states have x > 0", chain, "((not deadlock) && y != 0) --> x > 0", true},
+        // A bare `not deadlock` holds at each valuation that can move.
+        {"A at x = 0 is not deadlocked and may stay in A for ever", toBelowTwo, "!(deadlock) --> P.B", false},
+        {"A at x = 0 moves to B", toBelowThree, "A[] deadlock", false},
+        {"the same, doubly negated", toBelowThree, "A[] !(!(deadlock))", false},
+        // Deadlock terms in E[] and A<>: pieces meet, single points count.
+        {"staying in A passes x = 1, deadlocked; C is deadlocked below 1", toBelowOne, "A<> (deadlock and !(x > 1))",
+         true},
+        {"the same", toBelowOne, "E[] (not ((x <= 1 && deadlock)))", false},
+        {"staying in A: x = 0, then deadlocked", leaveWhile(Op::Le, 0), "E[] ((deadlock or x <= 0) and (not (P.B)))",
+         true},
+        {"A below 2 is either free or deadlocked; the run stops short of 2", strictStay,
+         "E[] (!(deadlock) || (deadlock and x < 2))", true},
+        {"with x <= 2 the run must reach x = 2, deadlocked", weakStay, "E[] (!(deadlock) || (deadlock and x < 2))",
+         false},
+        {"staying in A: x = 0, then deadlocked, never in B", zenoAtZero, "A<> (!(deadlock) && (P.B || x != 0))", false},
+        {"A at x <= 1 is free, past 1 deadlocked", toUpToOne, "E[] ((x > 1 && deadlock) || (not (deadlock)))", true},
+        {"A at x = 1 is deadlocked with x = 1; C is deadlocked", toUpToOneEarly,
+         "E[] ((x > 1 && deadlock) || (not (deadlock)))", false},
+        // Missed deadlocks behind an edge that resets its source's
+        // invariant clock.
+        {"B entered at y - x = 1.5 meets x = 2 only at y = 3.5", resetLoop, "E<> deadlock", true},
+        {"the same", resetLoop, "A[] not deadlock", false},
+        {"B entered at x >= 2 never reaches y > 1 before x = 3", resetBoth, "E<> deadlock", true},
+        {"A re-entered at y - x = t > 0 from B: x < 3 when y reaches 3, y >= 2", twoWays, "E<> P.A && deadlock", true},
+        {"B entered at y in (0, 1) cannot wait and cannot move", stuckInB, "A<> P.C", false},
+        {"the same", stuckInB, "E<> P.B && deadlock", true},
+        // The same, with verdicts that also depend on the order.
+        {"B entered at y - x = 1.5: x = 2 would need y = 3.5", resetLoopAndSelf, "E<> deadlock", true},
+        {"A left at x in (2, 3) enters B at y = 0: y > 1 needs x > 3", leaveLate, "E<> deadlock", true},
+        // E[] and A<> over several overlapping conjunctions. The zeno loop
+        // A (3, 0) -> B (3, 0) -> A ..., reached by A -> B at once, B -> A at
+        // y = 2 (x = 2), A -> B, B -> A at x = 3, keeps x <= 3 and never
+        // deadlocks.
+        {"the zeno loop at x = 3", bounceAtThree, "E[] (x <= 3 && y > 1) || x <= 3", true},
+        {"the same", bounceAtThree, "E[] x <= 3 && (y > 1 || true)", true},
+        {"the same", bounceAtThree, "A<> x > 3 || (y < 1 && x > 3)", false},
+        {"the same", bounceAtThree, "E[] (not deadlock) && (y > 1 || not deadlock)", true},
+        {"the same: q is never met on that loop", bounceAtThree, "true --> (deadlock || (y <= 1 && deadlock))",
+         false},
+        // One conjunction, no deadlock: A -> B, n++ twice at x = 0, delay to
+        // x = 1, then the zeno loop n = 0, n++, n++ at x = 1.
+        {"the zeno loop of B at x = 1", zenoCounter, "E[] x < 2", true},
+        {"the same", zenoCounter, "A<> x >= 2", false},
+        // Issue 2's pattern: a second, guarded copy of an edge.
+        {"wait to x = 3, then the zeno loop A -> B -> A at x = 3", twinAtThree, "A<> x > 3", false},
+        {"from A at 0: wait to 1.5, then the zeno loop at 1.5", twinReset, "(not (deadlock)) --> x >= 3", false},
+        {"the same from A", twinReset, "P.A --> x >= 3", false},
+        {"A -> D at once, wait to 2, then the zeno loop at x = 2", twinAtTwo, "A<> deadlock", false},
+        // B entered at once has x = y < 1 for ever: y > 1 never comes.
+        {"B entered at x = y = 0", enterAtOnce, "E<> deadlock", true},
+        {"staying in A: x = 2 is deadlocked, and so is x > 2", backAtThree, "A<> ((not (deadlock)) && x == 2)", false},
+    };
+}
+
+TEST(OracleComparison, HandWorkedVerdicts)
+{
+    std::vector<HandRow> rows = handRows();
+    for (HandRow& row : foundRows())
+        rows.push_back(std::move(row));
+    for (const HandRow& row : rows) {
+        SCOPED_TRACE(std::string(row.why) + "\n" + row.property + "\n" + text(row.model));
+        EXPECT_EQ(check(row.model, parseProperty(row.model, row.property)), row.verdict);
+    }
+}
+
+// ---------------------------------------------------------------- engine
+
+struct Setting {
+    int order;
+    int representation;
+};
+constexpr Setting settings[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+
+// The last error the engine answered.
+std::string lastError;
+
+// T, F, or ? for any other status, E for an error.
+char engineVerdict(ModelChecker& checker, const std::string& property)
+{
+    JobHandle job = makeJob(checker, property);
+    if (!job)
+        return 'E';
+    try {
+        checker.modelCheck(job.get());
+    } catch (const std::exception& e) {
+        lastError = e.what();
+        return 'E';
+    }
+    if (!job->errors.empty()) {
+        lastError = job->errors.front();
+        return 'E';
+    }
+    return job->status() == SATISFIED ? 'T' : job->status() == NOT_SATISFIED ? 'F' : '?';
+}
+
+// The engine's verdicts on each property under each setting, one string
+// of six letters per property (the order of `settings`).
+std::vector<std::string> engineVerdicts(const std::string& modelText, const std::vector<std::string>& properties)
+{
+    std::vector<std::string> verdicts(properties.size());
+    ParsedModel parsed(modelText);
+    for (const Setting& setting : settings) {
+        Options options = makeOptions(setting.representation, 0, setting.order);
+        ModelChecker checker(&parsed.parsed, &options);
+        for (size_t p = 0; p < properties.size(); ++p)
+            verdicts[p] += engineVerdict(checker, properties[p]);
+    }
+    return verdicts;
+}
+
+struct Permutation {
+    const char* name;
+    std::vector<int> order;
+};
+
+std::vector<Permutation> permutations(const Model& m, Random& r)
+{
+    std::vector<int> identity(m.edges.size()), reversed;
+    std::iota(identity.begin(), identity.end(), 0);
+    reversed.assign(identity.rbegin(), identity.rend());
+    return {{"id", identity}, {"rev", reversed}, {"shuf", drawPermutation(r, int(m.edges.size()))}};
+}
+
+// True when some setting under some permutation disagrees with the oracle
+// or, when keepOrderDependence, when the settings and permutations do not
+// all give one verdict.
+bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms, bool keepOrderDependence)
+{
+    const char expected = check(m, p) ? 'T' : 'F';
+    const std::string property = text(m, p);
+    std::string all;
+    for (const Permutation& perm : perms)
+        all += engineVerdicts(text(m, perm.order), {property})[0];
+    if (keepOrderDependence)
+        return all.find('T') != std::string::npos && all.find('F') != std::string::npos;
+    return all != std::string(all.size(), expected);
+}
+
+// Shrinks a disagreement greedily: drops edges, guards, resets, updates,
+// invariants, kinds, locations, the int, the second clock, and parts of the
+// property while the disagreement stays (or, for a verdict that depends on
+// the order, while it still does).
+std::pair<Model, Property> shrink(Model m, Property p, bool keepOrderDependence)
+{
+    auto perms = [](const Model& model) {
+        std::vector<int> identity(model.edges.size()), reversed;
+        std::iota(identity.begin(), identity.end(), 0);
+        reversed.assign(identity.rbegin(), identity.rend());
+        return std::vector<Permutation>{{"id", identity}, {"rev", reversed}};
+    };
+    auto uses = [](const Formula& f, auto&& test) {
+        std::vector<const Formula*> work{&f};
+        while (!work.empty()) {
+            const Formula* g = work.back();
+            work.pop_back();
+            if (test(*g))
+                return true;
+            for (const Formula& part : g->parts)
+                work.push_back(&part);
+        }
+        return false;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::vector<std::pair<Model, Property>> candidates;
+        for (size_t e = 0; e < m.edges.size(); ++e) {
+            Model c = m;
+            c.edges.erase(c.edges.begin() + long(e));
+            candidates.push_back({c, p});
+            for (size_t b = 0; b < m.edges[e].guard.size(); ++b) {
+                c = m;
+                c.edges[e].guard.erase(c.edges[e].guard.begin() + long(b));
+                candidates.push_back({c, p});
+            }
+            for (int k = 0; k < 2; ++k)
+                if (m.edges[e].reset[k]) {
+                    c = m;
+                    c.edges[e].reset[k] = false;
+                    candidates.push_back({c, p});
+                }
+            if (m.edges[e].condition.kind != IntCondition::None) {
+                c = m;
+                c.edges[e].condition = {};
+                candidates.push_back({c, p});
+            }
+            if (m.edges[e].update.kind != IntUpdate::None) {
+                c = m;
+                c.edges[e].update = {};
+                candidates.push_back({c, p});
+            }
+        }
+        for (size_t l = 0; l < m.locations.size(); ++l) {
+            for (size_t b = 0; b < m.locations[l].invariant.size(); ++b) {
+                Model c = m;
+                c.locations[l].invariant.erase(c.locations[l].invariant.begin() + long(b));
+                candidates.push_back({c, p});
+            }
+            if (m.locations[l].kind != Kind::Normal) {
+                Model c = m;
+                c.locations[l].kind = Kind::Normal;
+                candidates.push_back({c, p});
+            }
+            const int li = int(l);
+            const bool touched = std::any_of(m.edges.begin(), m.edges.end(), [&](const Edge& e) {
+                return e.source == li || e.target == li;
+            });
+            auto at = [&](const Formula& f) { return f.kind == Formula::At && f.location == li; };
+            if (li != m.initial && !touched && !uses(p.formula, at) && !uses(p.left, at)) {
+                Model c = m;
+                c.locations.erase(c.locations.begin() + long(l));
+                for (Edge& e : c.edges) {
+                    e.source -= e.source > li;
+                    e.target -= e.target > li;
+                }
+                Property q = p;
+                std::function<void(Formula&)> renumber = [&](Formula& f) {
+                    if (f.kind == Formula::At && f.location > li)
+                        --f.location;
+                    for (Formula& part : f.parts)
+                        renumber(part);
+                };
+                renumber(q.formula);
+                renumber(q.left);
+                c.initial -= c.initial > li;
+                candidates.push_back({c, q});
+            }
+        }
+        if (m.hasInt) {
+            const bool used = std::any_of(m.edges.begin(), m.edges.end(), [](const Edge& e) {
+                return e.condition.kind != IntCondition::None || e.update.kind != IntUpdate::None;
+            });
+            auto isInt = [](const Formula& f) { return f.kind == Formula::IntEq; };
+            if (!used && !uses(p.formula, isInt) && !uses(p.left, isInt)) {
+                Model c = m;
+                c.hasInt = false;
+                candidates.push_back({c, p});
+            }
+        }
+        if (m.clocks == 2) {
+            bool used = false;
+            for (const Edge& e : m.edges)
+                used = used || e.reset[1] ||
+                       std::any_of(e.guard.begin(), e.guard.end(), [](const Bound& b) { return b.clock == 1; });
+            for (const Location& l : m.locations)
+                used = used || std::any_of(l.invariant.begin(), l.invariant.end(),
+                                           [](const Bound& b) { return b.clock == 1; });
+            auto isY = [](const Formula& f) { return f.kind == Formula::Clock && f.bound.clock == 1; };
+            if (!used && !uses(p.formula, isY) && !uses(p.left, isY)) {
+                Model c = m;
+                c.clocks = 1;
+                candidates.push_back({c, p});
+            }
+        }
+        // Each compound of the property replaced by one of its parts.
+        Property q = p;
+        std::function<void(Formula&)> simplify = [&](Formula& f) {
+            for (size_t k = 0; k < f.parts.size(); ++k) {
+                const Formula saved = f;
+                f = Formula(saved.parts[k]);
+                candidates.push_back({m, q});
+                f = saved;
+                simplify(f.parts[k]);
+            }
+        };
+        simplify(q.formula);
+        simplify(q.left);
+        for (auto& [cm, cp] : candidates)
+            if (disagrees(cm, cp, perms(cm), keepOrderDependence)) {
+                m = cm;
+                p = cp;
+                progress = true;
+                break;
+            }
+    }
+    return {m, p};
+}
+
+// The hand-worked rows through the engine, under every setting and both
+// orders of the edges.
+TEST(OracleComparison, HandWorkedModelsThroughTheEngine)
+{
+    std::vector<HandRow> rows = handRows();
+    for (HandRow& row : foundRows())
+        rows.push_back(std::move(row));
+    for (const HandRow& row : rows) {
+        const std::string expected(6, row.verdict ? 'T' : 'F');
+        std::vector<int> identity(row.model.edges.size());
+        std::iota(identity.begin(), identity.end(), 0);
+        const std::vector<int> reversed(identity.rbegin(), identity.rend());
+        const std::string forward = engineVerdicts(text(row.model, identity), {row.property})[0];
+        const std::string backward = engineVerdicts(text(row.model, reversed), {row.property})[0];
+        EXPECT_TRUE(forward == expected && backward == expected)
+            << row.property << ": " << (row.verdict ? 'T' : 'F') << ", engine (o0r0 o0r1 o1r0 o1r1 o2r0 o2r1) id "
+            << forward << " rev " << backward << "; " << row.why << "\n"
+            << text(row.model);
+    }
+}
+
+int environmentCount(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Drawn models and properties of every form, the oracle's verdict against
+// the engine's under every order and representation and three orders of
+// the edges; fewer models under the sanitizers. For a deep run:
+// VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_FIRST starts at another
+// model, VAKORU_ORACLE_SHOWN shows more disagreements, and
+// VAKORU_ORACLE_SHRINK=1 prints each one shrunk as well.
+TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
+{
+    const int models = environmentCount("VAKORU_ORACLE_MODELS", sanitized ? 100 : 1000);
+    const int propertiesPerModel = 10;
+    const bool shrinking = std::getenv("VAKORU_ORACLE_SHRINK") != nullptr;
+    const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
+    const int first = environmentCount("VAKORU_ORACLE_FIRST", 0);
+    int compared = 0, mismatches = 0;
+    std::ostringstream report;
+    for (int i = first; i < first + models; ++i) {
+        Random r(0x0a11ce00u + uint64_t(i));
+        const Model m = drawModel(r);
+        std::vector<Property> properties;
+        std::vector<std::string> texts;
+        for (int k = 0; k < propertiesPerModel; ++k) {
+            properties.push_back(drawProperty(r, m));
+            texts.push_back(text(m, properties.back()));
+        }
+        const std::vector<Permutation> perms = permutations(m, r);
+        std::vector<std::vector<std::string>> engine;
+        for (const Permutation& perm : perms)
+            engine.push_back(engineVerdicts(text(m, perm.order), texts));
+        for (size_t k = 0; k < properties.size(); ++k) {
+            ++compared;
+            const char expected = check(m, properties[k]) ? 'T' : 'F';
+            bool same = true;
+            for (const auto& verdicts : engine)
+                same = same && verdicts[k] == std::string(6, expected);
+            if (same)
+                continue;
+            if (++mismatches > shown)
+                continue;
+            report << "\n#" << mismatches << " model " << i << ": " << texts[k] << "\n  oracle " << expected
+                   << ", engine (o0r0 o0r1 o1r0 o1r1 o2r0 o2r1):";
+            for (size_t q = 0; q < perms.size(); ++q)
+                report << " " << perms[q].name << " " << engine[q][k];
+            if (std::any_of(engine.begin(), engine.end(),
+                            [&](const auto& verdicts) { return verdicts[k].find('E') != std::string::npos; }))
+                report << "\n  error: " << lastError;
+            report << "\n" << text(m);
+            if (shrinking) {
+                bool orderDependent = false;
+                for (const auto& verdicts : engine)
+                    orderDependent = orderDependent || verdicts[k] != engine[0][k] ||
+                                     verdicts[k].find(verdicts[k][0] == 'T' ? 'F' : 'T') != std::string::npos;
+                auto [sm, sp] = shrink(m, properties[k], orderDependent);
+                std::vector<int> identity(sm.edges.size());
+                std::iota(identity.begin(), identity.end(), 0);
+                const std::vector<int> reversed(identity.rbegin(), identity.rend());
+                report << "  shrunk: " << text(sm, sp) << "  oracle " << (check(sm, sp) ? 'T' : 'F') << ", engine id "
+                       << engineVerdicts(text(sm, identity), {text(sm, sp)})[0] << " rev "
+                       << engineVerdicts(text(sm, reversed), {text(sm, sp)})[0] << "\n"
+                       << text(sm);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << mismatches << " of " << compared << " verdicts disagree with the oracle"
+                             << (mismatches > shown ? " (the first " + std::to_string(shown) + " shown)" : "")
+                             << ":" << report.str();
+}
+
+} // namespace
