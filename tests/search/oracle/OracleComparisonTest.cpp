@@ -220,6 +220,14 @@ std::vector<HandRow> foundRows()
                             {edge(0, 1), edge(1, 0, {X(Op::Gt, 1)}), edge(0, 1, {X(Op::Eq, 1)}, true)});
     Model twinAtTwo = model(1, {location("A", {X(Op::Lt, 3)}), location("D")},
                             {edge(1, 0, {X(Op::Eq, 2)}), edge(0, 1), edge(0, 1, {X(Op::Le, 0)})});
+    Model twinAtTwoY = model(2, {location("A"), location("B", {Y(Op::Le, 2)})},
+                             {edge(0, 1, {Y(Op::Lt, 2)}), edge(0, 1), edge(1, 0, {Y(Op::Eq, 2)})});
+    Model noWait = model(2, {location("A"), location("C", {Y(Op::Le, 0)})},
+                         {edge(0, 1, {}, false, true), edge(1, 1, {X(Op::Gt, 1)}, false, true)});
+    Model stopsInB = model(2, {location("A"), location("B", {Y(Op::Lt, 1)})},
+                           {edge(1, 0, {X(Op::Gt, 2)}, false, true), edge(0, 1, {}, false, true)});
+    Model resetOrNot = model(2, {location("A"), location("B", {X(Op::Le, 1)})},
+                             {edge(0, 1, {}, false, true), edge(1, 0, {Y(Op::Ge, 1)}), edge(0, 1)});
     Model zenoCounter = model(1, {location("A"), location("B")},
                               {edge(1, 1), edge(1, 0, {X(Op::Eq, 0)}), edge(0, 1), edge(1, 1, {X(Op::Ge, 1)})}, true);
     zenoCounter.edges[0].update = {IntUpdate::Increment, 0};
@@ -283,6 +291,16 @@ std::vector<HandRow> foundRows()
         {"from A at 0: wait to 1.5, then the zeno loop at 1.5", twinReset, "(not (deadlock)) --> x >= 3", false},
         {"the same from A", twinReset, "P.A --> x >= 3", false},
         {"A -> D at once, wait to 2, then the zeno loop at x = 2", twinAtTwo, "A<> deadlock", false},
+        {"A -> B at once, wait to y = 2, then the zeno loop at y = 2", twinAtTwoY, "E[] !(deadlock)", true},
+        // C can never wait (y <= 0); C -> C needs x > 1: C entered at x <= 1
+        // is deadlocked at once.
+        {"C entered at x = 0.5", noWait, "E<> P.C && deadlock", true},
+        {"the same: the run stops there", noWait, "P.C --> not deadlock", false},
+        {"the same", noWait, "true --> !(deadlock)", false},
+        {"the same, never back in A", noWait, "deadlock --> P.A", false},
+        {"B entered at x <= 1 waits towards y = 1, deadlocked with x < 2, and stops", stopsInB, "E[] x <= 2",
+         true},
+        {"A at x = 0 moves", resetOrNot, "A[] deadlock", false},
         // B entered at once has x = y < 1 for ever: y > 1 never comes.
         {"B entered at x = y = 0", enterAtOnce, "E<> deadlock", true},
         {"staying in A: x = 2 is deadlocked, and so is x > 2", backAtThree, "A<> ((not (deadlock)) && x == 2)", false},
