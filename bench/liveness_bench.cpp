@@ -15,6 +15,9 @@
 //   time), so the liveness search explores every state reachable by time
 //   12; compared with the reachability search on the same protocol with
 //   the invariant t <= 12 on every location, which explores those states.
+// - Clock disjuncts: E[] over a property whose normal form has many
+//   conjunctions, on one location with no edge, so that the cost is the
+//   restricted delay of the initial state crossing between them.
 
 #include "base/Handle.h"
 #include "cdd/levels.h"
@@ -340,6 +343,49 @@ void BM_FischerBoundedLiveness(benchmark::State& bench)
     report(bench, perSearch, "found", found);
 }
 BENCHMARK(BM_FischerBoundedLiveness)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
+
+// One liveness check of E[] property on the one location P.A with no edge.
+void runOneLocation(benchmark::State& bench, const std::string& property)
+{
+    Model model("clock x;\nprocess P() {\n  state A;\n  init A;\n}\nsystem P;\n");
+    if (!model.ready(bench))
+        return;
+    TCTLExpressionHandle compiled = model.compile(property.c_str());
+    NormalisationInfo bounds;
+    compiled->accept(bounds);
+    bool found = false;
+    for (auto _ : bench) {
+        std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
+        PairSink sink(checker.get());
+        checker->connect(&sink);
+        model.configure(*checker, compiled.get(), bounds);
+        checker->start();
+        checker->put(model.initialState());
+        checker->finish();
+        found = sink.found;
+    }
+    bench.counters["found"] = found ? 1 : 0;
+}
+
+// E[] x < 1 || ... || x < k || P.A: k + 1 conjunctions (holds).
+void BM_ClockDisjuncts(benchmark::State& bench)
+{
+    std::string property;
+    for (int i = 1; i <= int(bench.range(0)); ++i)
+        property += "x < " + std::to_string(i) + " || ";
+    runOneLocation(bench, property + "P.A");
+}
+BENCHMARK(BM_ClockDisjuncts)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// E[] (x < 1 || true) && ... && (x < k || true): 2^k conjunctions (holds).
+void BM_ClockOrTrueConjuncts(benchmark::State& bench)
+{
+    std::string property;
+    for (int i = 1; i <= int(bench.range(0)); ++i)
+        property += (i > 1 ? " && " : "") + std::string("(x < ") + std::to_string(i) + " || true)";
+    runOneLocation(bench, property);
+}
+BENCHMARK(BM_ClockOrTrueConjuncts)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
