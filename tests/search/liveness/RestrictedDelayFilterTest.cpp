@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
-// Writes the zone of every piece and releases it.
+// Writes the zone of every piece and releases it; with a limit, throws
+// once that many pieces are in.
 class ZoneRecorder : public pipeline::PureSink<Succ> {
 public:
     bool put(Succ* piece) override
@@ -19,15 +21,19 @@ public:
         region::printConstraints(piece->first->getZone(), text);
         zones.push_back(text.str());
         piece->first->release();
+        if (zones.size() == limit)
+            throw std::runtime_error("enough pieces");
         return true;
     }
     std::vector<std::string> zones;
+    size_t limit = 0;
 };
 
 // The pieces of the property from the initial state (or the named
 // location), their zones in output order; the pool is checked to get every
-// clone back.
-std::vector<std::string> piecesFrom(const char* model, const char* property, const char* location)
+// clone back. With a limit, the output throws at that piece.
+std::vector<std::string> piecesFrom(const char* model, const char* property, const char* location,
+                                    size_t limit = 0)
 {
     LivenessSearch search(model);
     EXPECT_TRUE(search.model.system);
@@ -43,6 +49,7 @@ std::vector<std::string> piecesFrom(const char* model, const char* property, con
         search.model.builder->compileProperty(properties->getProperties().front().expression);
     RestrictedDelayFilter filter;
     ZoneRecorder recorder;
+    recorder.limit = limit;
     filter.connect(&recorder);
     filter.setProperty(option::SYSTEM, search.model.system.get());
     filter.setProperty(option::EXPRESSION, compiled.get());
@@ -54,7 +61,10 @@ std::vector<std::string> piecesFrom(const char* model, const char* property, con
             state->setLocation(0, process.getLocation(l));
     const Transition* const none[] = {nullptr};
     Succ pair{state, none};
-    EXPECT_TRUE(filter.put(&pair));
+    if (limit)
+        EXPECT_THROW(filter.put(&pair), std::runtime_error) << property;
+    else
+        EXPECT_TRUE(filter.put(&pair)) << property;
     EXPECT_EQ(search.drainPool(), pool) << property;
     return recorder.zones;
 }
@@ -71,8 +81,8 @@ TEST(RestrictedDelayFilter, PiecesOfTheProperty)
     const Case cases[] = {
         {"x <= 2", "A", {"x<=2"}},
         // Two regions that touch: the piece of the second, reached by
-        // delay from the first, comes out before the first.
-        {"x <= 2 || (x >= 2 && x <= 4)", "A", {"x>=2, x<=4", "x<=2"}},
+        // delay from the first, comes out after the first.
+        {"x <= 2 || (x >= 2 && x <= 4)", "A", {"x<=2", "x>=2, x<=4"}},
         // The second region is only reached by delay, never entered at
         // once; a region out of reach by delay yields nothing.
         {"x > 5 || x <= 1", "A", {"x<=1"}},
@@ -107,8 +117,8 @@ TEST(RestrictedDelayFilter, DeadlockTermsRestrictLikeClockTerms)
         {"deadlock", "A", {}},
         {"i == 0 && x <= 5 && not deadlock", "A", {"x<=3"}},
         // Delay within x <= 5 crosses into the deadlocked part.
-        {"x <= 5 || deadlock", "A", {"x>3", "x<=5"}},
-        {"deadlock || x <= 5", "A", {"x>3", "x<=5"}},
+        {"x <= 5 || deadlock", "A", {"x<=5", "x>3"}},
+        {"deadlock || x <= 5", "A", {"x<=5", "x>3"}},
         // W only waits for its guard: x = 0 is not deadlocked there, and
         // cutting the delay at x <= 5 does not make it so.
         {"not deadlock", "W", {"x<=10"}},
@@ -123,6 +133,60 @@ TEST(RestrictedDelayFilter, DeadlockTermsRestrictLikeClockTerms)
     };
     for (const Case& test : cases)
         EXPECT_EQ(piecesFrom(model, test.property, test.location), test.zones) << test.property << " in " << test.location;
+}
+
+// Crossing from one conjunction into the next passes through one border
+// point, which must satisfy all terms of one of the two, deadlock terms
+// included. A may leave while x < 3, B while x <= 3, C while 2 <= x <= 3;
+// E is a dead end.
+TEST(RestrictedDelayFilter, CrossingsPassThroughBorderPointsWhereThePropertyHolds)
+{
+    const char model[] = "clock x;\n"
+                         "process P() { state A, B, C, E; init A;\n"
+                         "  trans A -> E { guard x < 3; }, B -> E { guard x <= 3; }, C -> E { guard x >= 2 && x <= 3; };"
+                         " }\nsystem P;\n";
+    struct Case {
+        const char* property;
+        const char* location;
+        std::vector<std::string> zones;
+    };
+    const Case cases[] = {
+        // At x = 3 A is deadlocked and x > 3 false: no crossing, also
+        // when the clock terms of the left conjunction hold there.
+        {"(not deadlock) || x > 3", "A", {"x<3"}},
+        {"(x <= 3 && not deadlock) || x > 3", "A", {"x<3"}},
+        {"x != 3 or not deadlock", "A", {"x<3", "x<3"}},
+        // The part entered holds the border point x = 3.
+        {"(not deadlock) || x >= 3", "A", {"x<3", "x>=3"}},
+        {"(not deadlock) || deadlock", "A", {"x<3", "x>=3"}},
+        {"(not deadlock) || deadlock", "B", {"x<=3", "x>3"}},
+        {"(not deadlock) || x > 3", "B", {"x<=3", "x>3"}},
+        // The deadlocked part of B starts after x = 3 and that of C too,
+        // not at the end of x < 1: the gap is not jumped.
+        {"x < 1 || deadlock", "B", {"x<1"}},
+        {"x < 1 || deadlock", "C", {"x<1"}},
+        {"x <= 3 || deadlock", "C", {"x<=3", "x>3"}},
+        {"x < 3 || deadlock", "C", {"x<3"}},
+        // A piece included in one already out is dropped; a single point
+        // joins two open regions.
+        {"x < 1 || x < 2 || x < 3", "E", {"x<1", "x<2", "x<3"}},
+        {"x < 2 || x == 2 || x > 2", "E", {"x<2", "x>=2, x<=2", "x>2"}},
+        {"x > 2 || x == 2 || x < 2", "E", {"x<2", "x>=2, x<=2", "x>2"}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(piecesFrom(model, test.property, test.location), test.zones) << test.property << " in " << test.location;
+}
+
+// An exception from the output, at an initial piece or at a piece found by
+// crossing, leaves no state out of the pool.
+TEST(RestrictedDelayFilter, ReleasesEveryStateWhenTheOutputThrows)
+{
+    const char model[] = "clock x;\nprocess P() { state A, E; init A; trans A -> E { guard x < 3; }; }\nsystem P;\n";
+    for (size_t limit : {1, 2, 3}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(piecesFrom(model, "x < 2 || x == 2 || x > 2", "A", limit).size(), limit);
+        EXPECT_EQ(piecesFrom(model, "(not deadlock) || deadlock || x < 1", "A", limit).size(), limit);
+    }
 }
 
 } // namespace
