@@ -35,6 +35,7 @@
 #include "search/FilterConfiguration.h"
 #include "search/OptionKeys.h"
 #include "search/StageRoles.h"
+#include "search/checker/DeadlockExpr.h"
 #include "search/extrapolation/NormalisationInfo.h"
 #include "search/liveness/LeadsToChecker.h"
 #include "search/liveness/LivenessChecker.h"
@@ -151,6 +152,7 @@ public:
     explicit Model(const std::string& text)
     {
         clearTables();
+        registerDeadlockProperty();
         if (!VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true) || !errors.getErrors().empty())
             return;
         builder = new CommonBuilder(&parsed);
@@ -317,15 +319,17 @@ void BM_FischerBoundedReachability(benchmark::State& bench)
 }
 BENCHMARK(BM_FischerBoundedReachability)->ArgsProduct({{4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// One liveness check of E[] t <= T per iteration, as the checker runs it.
-void BM_FischerBoundedLiveness(benchmark::State& bench)
+// One liveness check of E[] t <= T per iteration, as the checker runs it;
+// with deadlock, E[] t <= T && (deadlock || not deadlock), the same set of
+// valuations as two conjunctions to cross between.
+void runBoundedLiveness(benchmark::State& bench, const std::string& property)
 {
     Model model(fischer(int(bench.range(0)), -1));
     if (!model.ready(bench))
         return;
-    TCTLExpressionHandle property = model.compile(("t <= " + std::to_string(horizon)).c_str());
+    TCTLExpressionHandle compiled = model.compile(property.c_str());
     NormalisationInfo bounds;
-    property->accept(bounds);
+    compiled->accept(bounds);
     long perSearch = 0;
     bool found = false;
     for (auto _ : bench) {
@@ -333,7 +337,7 @@ void BM_FischerBoundedLiveness(benchmark::State& bench)
         std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
         PairSink sink(checker.get());
         checker->connect(&sink);
-        model.configure(*checker, property.get(), bounds);
+        model.configure(*checker, compiled.get(), bounds);
         checker->start();
         checker->put(model.initialState());
         checker->finish();
@@ -342,7 +346,18 @@ void BM_FischerBoundedLiveness(benchmark::State& bench)
     }
     report(bench, perSearch, "found", found);
 }
+
+void BM_FischerBoundedLiveness(benchmark::State& bench)
+{
+    runBoundedLiveness(bench, "t <= " + std::to_string(horizon));
+}
 BENCHMARK(BM_FischerBoundedLiveness)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
+
+void BM_FischerBoundedLivenessDeadlock(benchmark::State& bench)
+{
+    runBoundedLiveness(bench, "t <= " + std::to_string(horizon) + " && (deadlock || not deadlock)");
+}
+BENCHMARK(BM_FischerBoundedLivenessDeadlock)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
 
 // One liveness check of E[] property on the one location P.A with no edge.
 void runOneLocation(benchmark::State& bench, const std::string& property)
