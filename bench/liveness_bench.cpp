@@ -15,6 +15,9 @@
 //   time), so the liveness search explores every state reachable by time
 //   12; compared with the reachability search on the same protocol with
 //   the invariant t <= 12 on every location, which explores those states.
+// - Clock disjuncts: E[] over a property whose normal form has many
+//   conjunctions, on one location with no edge, so that the cost is the
+//   restricted delay of the initial state crossing between them.
 
 #include "base/Handle.h"
 #include "cdd/levels.h"
@@ -32,6 +35,7 @@
 #include "search/FilterConfiguration.h"
 #include "search/OptionKeys.h"
 #include "search/StageRoles.h"
+#include "search/checker/DeadlockExpr.h"
 #include "search/extrapolation/NormalisationInfo.h"
 #include "search/liveness/LeadsToChecker.h"
 #include "search/liveness/LivenessChecker.h"
@@ -148,6 +152,7 @@ public:
     explicit Model(const std::string& text)
     {
         clearTables();
+        registerDeadlockProperty();
         if (!VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true) || !errors.getErrors().empty())
             return;
         builder = new CommonBuilder(&parsed);
@@ -314,15 +319,17 @@ void BM_FischerBoundedReachability(benchmark::State& bench)
 }
 BENCHMARK(BM_FischerBoundedReachability)->ArgsProduct({{4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// One liveness check of E[] t <= T per iteration, as the checker runs it.
-void BM_FischerBoundedLiveness(benchmark::State& bench)
+// One liveness check of E[] t <= T per iteration, as the checker runs it;
+// with deadlock, E[] t <= T && (deadlock || not deadlock), the same set of
+// valuations as two conjunctions to cross between.
+void runBoundedLiveness(benchmark::State& bench, const std::string& property)
 {
     Model model(fischer(int(bench.range(0)), -1));
     if (!model.ready(bench))
         return;
-    TCTLExpressionHandle property = model.compile(("t <= " + std::to_string(horizon)).c_str());
+    TCTLExpressionHandle compiled = model.compile(property.c_str());
     NormalisationInfo bounds;
-    property->accept(bounds);
+    compiled->accept(bounds);
     long perSearch = 0;
     bool found = false;
     for (auto _ : bench) {
@@ -330,7 +337,7 @@ void BM_FischerBoundedLiveness(benchmark::State& bench)
         std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
         PairSink sink(checker.get());
         checker->connect(&sink);
-        model.configure(*checker, property.get(), bounds);
+        model.configure(*checker, compiled.get(), bounds);
         checker->start();
         checker->put(model.initialState());
         checker->finish();
@@ -339,7 +346,61 @@ void BM_FischerBoundedLiveness(benchmark::State& bench)
     }
     report(bench, perSearch, "found", found);
 }
+
+void BM_FischerBoundedLiveness(benchmark::State& bench)
+{
+    runBoundedLiveness(bench, "t <= " + std::to_string(horizon));
+}
 BENCHMARK(BM_FischerBoundedLiveness)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
+
+void BM_FischerBoundedLivenessDeadlock(benchmark::State& bench)
+{
+    runBoundedLiveness(bench, "t <= " + std::to_string(horizon) + " && (deadlock || not deadlock)");
+}
+BENCHMARK(BM_FischerBoundedLivenessDeadlock)->DenseRange(4, 5)->Unit(benchmark::kMillisecond);
+
+// One liveness check of E[] property on the one location P.A with no edge.
+void runOneLocation(benchmark::State& bench, const std::string& property)
+{
+    Model model("clock x;\nprocess P() {\n  state A;\n  init A;\n}\nsystem P;\n");
+    if (!model.ready(bench))
+        return;
+    TCTLExpressionHandle compiled = model.compile(property.c_str());
+    NormalisationInfo bounds;
+    compiled->accept(bounds);
+    bool found = false;
+    for (auto _ : bench) {
+        std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
+        PairSink sink(checker.get());
+        checker->connect(&sink);
+        model.configure(*checker, compiled.get(), bounds);
+        checker->start();
+        checker->put(model.initialState());
+        checker->finish();
+        found = sink.found;
+    }
+    bench.counters["found"] = found ? 1 : 0;
+}
+
+// E[] x < 1 || ... || x < k || P.A: k + 1 conjunctions (holds).
+void BM_ClockDisjuncts(benchmark::State& bench)
+{
+    std::string property;
+    for (int i = 1; i <= int(bench.range(0)); ++i)
+        property += "x < " + std::to_string(i) + " || ";
+    runOneLocation(bench, property + "P.A");
+}
+BENCHMARK(BM_ClockDisjuncts)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// E[] (x < 1 || true) && ... && (x < k || true): 2^k conjunctions (holds).
+void BM_ClockOrTrueConjuncts(benchmark::State& bench)
+{
+    std::string property;
+    for (int i = 1; i <= int(bench.range(0)); ++i)
+        property += (i > 1 ? " && " : "") + std::string("(x < ") + std::to_string(i) + " || true)";
+    runOneLocation(bench, property);
+}
+BENCHMARK(BM_ClockOrTrueConjuncts)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

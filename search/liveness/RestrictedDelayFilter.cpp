@@ -1,6 +1,7 @@
 #include "search/liveness/RestrictedDelayFilter.h"
 
 #include "base/Exceptions.h"
+#include "dbm/dbm.h"
 #include "model/property/ClockExpr.h"
 #include "model/state/GlobalState.h"
 #include "model/state/Region.h"
@@ -10,6 +11,7 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,7 +79,61 @@ private:
     StateList* states_;
 };
 
+using OwnedRegion = std::unique_ptr<Region, void (*)(Region*)>;
+
+OwnedRegion copyOf(const Region* zone) { return OwnedRegion(region::clone(zone), region::destroy); }
+
+// Makes the strict lower bounds of the clocks non-strict: the points from
+// which a delay enters the zone at once.
+void weakenLowerBounds(Region* zone)
+{
+    const uint32_t dim = zone->dimension();
+    bool weakened = false;
+    for (uint32_t j = 1; j < dim; ++j) {
+        dbm_bound_t& bound = zone->bound(0, j);
+        if (dbm_bound_is_strict(bound)) {
+            bound |= 1;
+            weakened = true;
+        }
+    }
+    if (weakened)
+        dbm_close(zone->bounds(), dim);
+}
+
 } // namespace
+
+// The zones of the delayed pieces output for one successor, per
+// conjunction, and those still to be crossed from.
+class RestrictedDelayFilter::Found {
+public:
+    explicit Found(size_t conjunctions) : zones_(conjunctions) {}
+
+    // Keeps a copy of the zone unless one kept for the conjunction
+    // includes it; true when kept.
+    bool add(size_t conjunction, const Region* zone)
+    {
+        for (const OwnedRegion& kept : zones_[conjunction]) {
+            const int relation = region::relation(zone, kept.get());
+            if (relation == 2 || relation == 3)
+                return false;
+        }
+        zones_[conjunction].push_back(copyOf(zone));
+        pending_.emplace_back(conjunction, zones_[conjunction].size() - 1);
+        return true;
+    }
+    bool hasPending() const { return next_ < pending_.size(); }
+    // The next zone to cross from and its conjunction.
+    std::pair<size_t, const Region*> takePending()
+    {
+        const auto [conjunction, index] = pending_[next_++];
+        return {conjunction, zones_[conjunction][index].get()};
+    }
+
+private:
+    std::vector<std::vector<OwnedRegion>> zones_;
+    std::vector<std::pair<size_t, size_t>> pending_;
+    size_t next_ = 0;
+};
 
 void RestrictedDelayFilter::setProperty(const char* key, void* value)
 {
@@ -103,23 +159,6 @@ bool RestrictedDelayFilter::holdsClocks(GlobalState* state, size_t conjunction)
     for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
         if (isClockTerm(term) && !evaluates(*term, state))
             return false;
-    return true;
-}
-
-bool RestrictedDelayFilter::constrainClocks(GlobalState* state, Region* zone, size_t conjunction)
-{
-    for (const TCTLExpressionHandle& term : conjunctions_[conjunction]) {
-        if (!isClockTerm(term))
-            continue;
-        try {
-            if (!static_cast<ClockExpr&>(*term).constrain(*state, zone))
-                return false;
-        } catch (const CannotEvaluateExpression& error) {
-            if (isVerbose())
-                std::cerr << "Cannot evaluate expression: " << error.what() << "\n";
-            return false;
-        }
-    }
     return true;
 }
 
@@ -168,11 +207,17 @@ bool RestrictedDelayFilter::put(Succ* pair)
 
 void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* edges)
 {
-    std::vector<bool> used(conjunctions_.size(), false);
-    for (size_t i = 0; i < conjunctions_.size(); ++i)
-        used[i] = !holdsDiscrete(s, i);
+    std::vector<bool> excluded(conjunctions_.size(), false);
+    size_t candidates = 0;
     for (size_t i = 0; i < conjunctions_.size(); ++i) {
-        if (used[i])
+        excluded[i] = !holdsDiscrete(s, i);
+        candidates += excluded[i] ? 0 : 1;
+    }
+    // Crossing needs a second conjunction to cross into.
+    const bool crossing = candidates > 1;
+    Found found(crossing ? conjunctions_.size() : 0);
+    for (size_t i = 0; i < conjunctions_.size(); ++i) {
+        if (excluded[i])
             continue;
         StateList pieces = restrictToZoneTerms(s->clone(), i);
         PendingStates pendingPieces(pieces);
@@ -192,57 +237,76 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
             while (!delayed.empty()) {
                 HeldState d(delayed.front());
                 delayed.pop_front();
-                used[i] = true;
-                delayAcross(edges, d.get(), i, used);
-                used[i] = false;
+                if (crossing)
+                    found.add(i, d.get()->getZone());
                 emit(d.take(), edges);
+            }
+        }
+    }
+    if (crossing)
+        crossAll(s, edges, excluded, found);
+}
+
+void RestrictedDelayFilter::crossAll(GlobalState* s, const Transition* const* edges,
+                                     const std::vector<bool>& excluded, Found& found)
+{
+    while (found.hasPending()) {
+        const auto [current, zone] = found.takePending();
+        for (size_t j = 0; j < conjunctions_.size(); ++j) {
+            if (j == current || excluded[j])
+                continue;
+            StateList entered = enterConjunction(s, zone, current, j);
+            PendingStates pendingEntered(entered);
+            while (!entered.empty()) {
+                HeldState piece(entered.front());
+                entered.pop_front();
+                if (found.add(j, piece.get()->getZone()))
+                    emit(piece.take(), edges);
             }
         }
     }
 }
 
-void RestrictedDelayFilter::delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
-                                        std::vector<bool>& used)
+StateList RestrictedDelayFilter::enterConjunction(const GlobalState* like, const Region* zone, size_t current,
+                                                  size_t j)
 {
-    for (size_t j = 0; j < conjunctions_.size(); ++j) {
-        if (used[j])
-            continue;
-        StateList entered = enterConjunction(state, current, j);
-        PendingStates pendingEntered(entered);
-        while (!entered.empty()) {
-            HeldState piece(entered.front());
-            entered.pop_front();
-            used[j] = true;
-            delayAcross(edges, piece.get(), j, used);
-            used[j] = false;
-            emit(piece.take(), edges);
-        }
+    // The zone and the points where a delay leaves it.
+    HeldState reach(like->cloneDiscrete());
+    {
+        OwnedRegion relaxed(region::cloneRelaxedUp(zone), region::destroy);
+        region::copyTo(relaxed.get(), reach.get()->getZone());
     }
-}
-
-StateList RestrictedDelayFilter::enterConjunction(GlobalState* state, size_t current, size_t j)
-{
-    std::unique_ptr<Region, void (*)(Region*)> relaxed(region::cloneRelaxedUp(state->getZone()), region::destroy);
-    if (!constrainClocks(state, relaxed.get(), j))
+    // The pieces of j's region within its delay.
+    HeldState delayed(reach.get()->clone());
+    delayed.get()->delay();
+    if (!system_->applyInvariants(delayed.get()))
         return {};
-    HeldState entry(state->cloneDiscrete());
-    region::copyTo(relaxed.get(), entry.get()->getZone());
-    if (!holdsClocks(entry.get(), current)) {
-        region::copyTo(relaxed.get(), entry.get()->getZone());
-        if (!holdsClocks(entry.get(), j))
-            return {};
-    }
+    StateList regions = restrictToZoneTerms(delayed.take(), j);
+    PendingStates pendingRegions(regions);
+
     StateList entered;
     PendingStates pendingEntered(entered);
-    StateList pieces = splitByDeadlock(entry.take(), j);
-    PendingStates pendingPieces(pieces);
-    while (!pieces.empty()) {
-        HeldState piece(pieces.front());
-        pieces.pop_front();
-        piece.get()->delay();
-        if (!system_->applyInvariants(piece.get()))
+    while (!regions.empty()) {
+        HeldState target(regions.front());
+        regions.pop_front();
+        // The border points: from them a delay enters the piece at once.
+        Region* lower = target.get()->getZone();
+        weakenLowerBounds(lower);
+        HeldState border(reach.get()->clone());
+        if (!region::intersect(border.get()->getZone(), lower))
             continue;
-        entered.splice(entered.end(), restrictToZoneTerms(piece.take(), j));
+        // A run passes a border point only where the property holds.
+        StateList passable = restrictToZoneTerms(border.get()->clone(), current);
+        PendingStates pendingPassable(passable);
+        passable.splice(passable.end(), restrictToZoneTerms(border.take(), j));
+        while (!passable.empty()) {
+            HeldState from(passable.front());
+            passable.pop_front();
+            from.get()->delay();
+            if (!system_->applyInvariants(from.get()))
+                continue;
+            entered.splice(entered.end(), restrictToZoneTerms(from.take(), j));
+        }
     }
     pendingEntered.dismiss();
     return entered;

@@ -4,6 +4,7 @@
 #include "base/Handle.h"
 #include "model/system/System.h"
 #include "model/property/TCTLExpression.h"
+#include "model/state/Region.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"
 
@@ -13,11 +14,20 @@
 // lets time pass inside it. The property is kept in disjunctive normal
 // form; every conjunction whose discrete terms hold yields the successor
 // restricted to its clock and deadlock terms, delayed when the state can
-// delay and restricted again, and further the pieces reached by crossing
-// into other conjunctions while time passes (deepest first, no conjunction
-// twice on one crossing path). Clock terms cut a zone; deadlock terms,
+// delay and restricted again. Clock terms cut a zone; deadlock terms,
 // judged per valuation, split it into the convex pieces of their part, so
 // one conjunction may yield several pieces.
+//
+// With more than one conjunction, the pieces reached by crossing from one
+// conjunction's region into another's while time passes are output too,
+// from a worklist: every delayed piece is crossed from into every other
+// conjunction, and an entered piece included in one already found for its
+// conjunction is dropped. Along a delay each conjunction's region is one
+// interval (its clock terms are convex, the deadlocked valuations are
+// closed under delay and the others under going back in time), so a
+// crossing happens at one border point, which must satisfy the conjunction
+// left or the one entered; from there on, the delay stays in the region
+// entered.
 //
 // Settings: option::EXPRESSION (a TCTLExpression*, replaces the normal
 // form) and option::SYSTEM (kept counted). A term that cannot be evaluated
@@ -34,9 +44,6 @@ public:
     // terms are neither discrete nor clock terms.
     bool holdsDiscrete(GlobalState* state, size_t conjunction);
     bool holdsClocks(GlobalState* state, size_t conjunction);
-    // Constrains `zone` (not the state's) by the conjunction's clock terms
-    // evaluated on the state; true when it stays non-empty.
-    bool constrainClocks(GlobalState* state, Region* zone, size_t conjunction);
 
     // Takes the state: the pieces of it within the conjunction's deadlock
     // terms (the state itself when it has none), none when nothing is left.
@@ -46,12 +53,17 @@ public:
     // an exception passes.
     StateList restrictToZoneTerms(GlobalState* state, size_t conjunction);
 
+    // The pieces of conjunction j's region reached by delay from the zone,
+    // a piece of conjunction current's region, through a border point
+    // that satisfies one of the two; `like` gives locations and values.
+    StateList enterConjunction(const GlobalState* like, const Region* zone, size_t current, size_t j);
+
 private:
+    class Found;
+
     void putPieces(GlobalState* state, const Transition* const* edges);
-    void delayAcross(const Transition* const* edges, GlobalState* state, size_t current,
-                     std::vector<bool>& used);
-    // The pieces of conjunction j reached from the state by delay.
-    StateList enterConjunction(GlobalState* state, size_t current, size_t j);
+    void crossAll(GlobalState* state, const Transition* const* edges, const std::vector<bool>& excluded,
+                  Found& found);
     void emit(GlobalState* state, const Transition* const* edges);
 
     base::Handle<System> system_;
