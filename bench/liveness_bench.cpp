@@ -15,6 +15,8 @@
 //   time), so the liveness search explores every state reachable by time
 //   12; compared with the reachability search on the same protocol with
 //   the invariant t <= 12 on every location, which explores those states.
+//   The same with (deadlock || not deadlock) conjoined: the same states,
+//   two conjunctions to cross between.
 // - Clock disjuncts: E[] over a property whose normal form has many
 //   conjunctions, on one location with no edge, so that the cost is the
 //   restricted delay of the initial state crossing between them.

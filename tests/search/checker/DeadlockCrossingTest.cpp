@@ -47,6 +47,11 @@ const Row rows[] = {
     // staying in L0 fails at x = 1, and L1 is deadlocked with x < 1.
     {"clock x;", leavesBeforeOne, "E[] ((not deadlock) || x > 1)", no},
     {"clock x;", leavesBeforeOne, "A<> (deadlock && x <= 1)", yes},
+    // Leads-to searches the same runs from its left side: from x = 0 every
+    // run reaches x = 1 in L0 or the deadlocked L1 before x > 1; L0 at
+    // x > 1, deadlocked for ever, never does.
+    {"clock x;", leavesBeforeOne, "P.L0 && x == 0 --> (deadlock && x <= 1)", yes},
+    {"clock x;", leavesBeforeOne, "P.L0 --> (deadlock && x <= 1)", no},
     // With x >= 1 the two parts of L0 meet at x = 1.
     {"clock x;", leavesBeforeOne, "E[] P.L0 && ((not deadlock) || x >= 1)", yes},
     {"clock x;", leavesBeforeOne, "A<> P.L1 || (deadlock && x < 1)", no},
@@ -59,6 +64,7 @@ const Row rows[] = {
     // fails; B, deadlocked, delays through x = 3 too.
     {"clock x;", leavesBeforeThree, "E[] x != 3 or not deadlock", no},
     {"clock x;", leavesBeforeThree, "A<> x == 3 && deadlock", yes},
+    {"clock x;", leavesBeforeThree, "P.A && x <= 3 --> x == 3 && deadlock", yes},
     // The live part x < 3 meets the deadlocked part x >= 3 of A, which
     // holds for ever.
     {"clock x;", leavesBeforeThree, "E[] P.A && ((not deadlock) || deadlock)", yes},
@@ -72,6 +78,7 @@ const Row rows[] = {
     {"clock x;", leavesByOne, "E[] P.A", yes},
     {"clock x;", leavesByOne, "E[] P.A and (deadlock or not deadlock)", yes},
     {"clock x;", leavesByOne, "A<> P.B || (deadlock && not deadlock)", no},
+    {"clock x;", leavesByOne, "P.A --> P.B || (deadlock && not deadlock)", no},
     // x < 1 and the deadlocked x > 1 leave x = 1 out; x <= 1 does not.
     {"clock x;", leavesByOne, "E[] P.A && (x < 1 || deadlock)", no},
     {"clock x;", leavesByOne, "E[] P.A && (x <= 1 || deadlock)", yes},
