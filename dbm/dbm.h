@@ -142,6 +142,10 @@ bool dbm_weaken_upper_bounds(dbm_bound_t* dbm, uint32_t dim);
 // is -1 (found while scanning) or at most 0 (found by the closure).
 bool dbm_intersect(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim);
 
+// dst := dst within src's upper bounds on the clocks (the entries (i, 0)),
+// closed. False when empty, as dbm_intersect.
+bool dbm_intersect_upper_bounds(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim);
+
 // A quick disjointness test (dim >= 2): false when some entry of one zone
 // contradicts the opposite entry of the other. True does not prove that
 // the zones meet.

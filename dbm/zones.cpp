@@ -32,6 +32,28 @@ bool dbm_intersect(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
     return touched.fits() ? dbm_close_touched(dst, dim, touched.words()) : dbm_close(dst, dim);
 }
 
+bool dbm_intersect_upper_bounds(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim)
+{
+    dbm_detail::TouchedSet touched(dim);
+    bool changed = false;
+    for (uint32_t i = 1; i < dim; ++i) {
+        const dbm_bound_t bound = src[i * dim];
+        if (bound < dst[i * dim]) {
+            dst[i * dim] = bound;
+            if (dbm_bounds_contradict(bound, dst[i])) {
+                dst[i * dim + i] = -1;
+                return false;
+            }
+            touched.mark(i);
+            touched.mark(0);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return true;
+    return touched.fits() ? dbm_close_touched(dst, dim, touched.words()) : dbm_close(dst, dim);
+}
+
 bool dbm_may_intersect(const dbm_bound_t* a, const dbm_bound_t* b, uint32_t dim)
 {
     for (uint32_t i = 1; i < dim; ++i) {

@@ -140,6 +140,14 @@ bool intersect(Region* a, const Region* b)
     return false;
 }
 
+bool intersectUpperBounds(Region* a, const Region* b)
+{
+    if (dbm_intersect_upper_bounds(a->bounds(), b->bounds(), a->dimension()))
+        return true;
+    a->bounds()[0] = DBM_ZERO_STRICT;
+    return false;
+}
+
 uint32_t initZero(Region* r)
 {
     uint32_t dim = r->dimension();

@@ -91,6 +91,8 @@ bool constrainEqual(Region* r, uint32_t clock, int32_t value);
 // a := a intersected with b. When that is empty, bound (0, 0) of a
 // becomes the strict bound 0 (raw 0) and the answer is false.
 bool intersect(Region* a, const Region* b);
+// a := a within b's upper bounds on the clocks; empty as intersect.
+bool intersectUpperBounds(Region* a, const Region* b);
 
 // Every clock equal to 0 and to every other clock, except that the time
 // clock (ClockInfo::timeClock(), when below D) has no upper bound against

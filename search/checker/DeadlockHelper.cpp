@@ -110,7 +110,12 @@ void DeadlockHelper::collectPreImages(GlobalState* state)
     mayDelay_ = -1;
     dimension_ = state->getZone()->dimension();
     preImages_.clear();
-    entry_->put(state->clone());
+    try {
+        entry_->put(state->clone());
+    } catch (...) {
+        current_ = nullptr;
+        throw;
+    }
     current_ = nullptr;
 }
 
@@ -137,14 +142,19 @@ void DeadlockHelper::collectPreImage(GlobalState* successor, const Transition* c
         } catch (const CannotEvaluateExpression&) {
             computed = false;
         }
-        // The pre-image is cut to the analysed zone before its past is
-        // taken: waiting towards a valuation outside the zone may cross
-        // an invariant.
-        if (computed && region::intersect(zone, current_->getZone())) {
+        if (computed && !dbm_is_empty(zone->bounds(), zone->dimension())) {
             if (mayDelay_ < 0)
                 mayDelay_ = mayDelay(current_);
-            if (mayDelay_)
+            // Waiting towards a valuation beyond the analysed zone may cross
+            // an invariant: the pre-image is cut to the zone's upper bounds
+            // before its past is taken. A delay from the zone keeps its
+            // lower bounds and differences, so within the zone the past is
+            // that of the pre-image cut to the whole zone.
+            if (mayDelay_) {
+                if (!region::intersectUpperBounds(zone, current_->getZone()))
+                    return;
                 dbm_down(zone->bounds(), zone->dimension());
+            }
             preImages_.insert(preImages_.end(), zone->bounds(), zone->bounds() + dimension_ * dimension_);
         }
     }

@@ -138,25 +138,29 @@ bool DeadlockDetector::collectEnabled(Succ* pair)
 
 void DeadlockDetector::subtractEnabled(GlobalState* enabled, const Transition* const* edges)
 {
-    if (!covered_ && system_->applyInvariants(enabled)) {
-        Region* zone = enabled->getZone();
-        system_->computeRegion(examined_, edges, zone);
-        // Cut to the delayed zone before the past is taken: waiting towards
-        // a valuation beyond it would cross an invariant.
-        if (region::intersect(zone, horizon_)) {
-            if (examinedCanDelay_)
-                pastClose(zone);
-            if (region::relation(examined_->getZone(), zone) >= 2) {
-                // Nothing of the zone is left: no diagram is needed.
-                covered_ = true;
-                diagram_ = CDD();
-            } else {
-                if (!diagramMade_) {
-                    diagram_ = region::toCDD(examined_->getZone());
-                    diagramMade_ = true;
-                }
-                diagram_ = withoutZone(diagram_, zone);
-            }
-        }
+    if (covered_ || !system_->applyInvariants(enabled))
+        return;
+    Region* zone = enabled->getZone();
+    system_->computeRegion(examined_, edges, zone);
+    if (dbm_is_empty(zone->bounds(), zone->dimension()))
+        return;
+    if (examinedCanDelay_) {
+        // Waiting towards a valuation beyond the delayed zone would cross an
+        // invariant: the pre-image is cut to the zone's upper bounds before
+        // its past is taken.
+        if (!region::intersectUpperBounds(zone, horizon_))
+            return;
+        pastClose(zone);
     }
+    if (region::relation(examined_->getZone(), zone) >= 2) {
+        // Nothing of the zone is left: no diagram is needed.
+        covered_ = true;
+        diagram_ = CDD();
+        return;
+    }
+    if (!diagramMade_) {
+        diagram_ = region::toCDD(examined_->getZone());
+        diagramMade_ = true;
+    }
+    diagram_ = withoutZone(diagram_, zone);
 }

@@ -50,7 +50,8 @@ private:
     bool diagramMade_ = false;
     bool covered_ = false;
     GlobalState* examined_ = nullptr;
-    // The examined state's zone after its delay: pre-images are cut to it.
+    // The examined state's zone after its delay: pre-images are cut to its
+    // upper bounds.
     const Region* horizon_ = nullptr;
     bool examinedCanDelay_ = false;
 };

@@ -313,6 +313,30 @@ TEST(Core, MayIntersect)
     EXPECT_FALSE(dbm_may_intersect(below.data(), touching.data(), 3));
 }
 
+// Cutting by another zone's upper bounds is intersecting with the zone
+// those bounds alone make, for random closed zones of every size.
+TEST(Core, IntersectUpperBoundsIsTheIntersectionWithTheBoundsAlone)
+{
+    std::mt19937 random(41);
+    for (uint32_t dim = 1; dim <= 6; ++dim)
+        for (int round = 0; round < 300; ++round) {
+            const Zone a = zone_fixtures::random_zone(random, dim, 6);
+            const Zone b = zone_fixtures::random_zone(random, dim, 6, round % 2 == 0);
+            Zone bounds(dim);
+            for (uint32_t i = 1; i < dim; ++i)
+                if (b.at(i, 0) < bounds.at(i, 0))
+                    bounds.at(i, 0) = b.at(i, 0);
+            ASSERT_TRUE(dbm_close(bounds.data(), dim));
+            Zone expected = a;
+            const bool meets = dbm_intersect(expected.data(), bounds.data(), dim);
+            Zone cut = a;
+            ASSERT_EQ(dbm_intersect_upper_bounds(cut.data(), b.data(), dim), meets) << zone_fixtures::describe(a) << zone_fixtures::describe(b);
+            if (meets) {
+                EXPECT_EQ(cut, expected) << zone_fixtures::describe(a) << zone_fixtures::describe(b);
+            }
+        }
+}
+
 // The point tests take DBM_INFINITY as no bound and cannot overflow on
 // large coordinates.
 TEST(Core, PointTestsWithInfiniteEntriesAndLargeCoordinates)
