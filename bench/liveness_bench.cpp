@@ -321,6 +321,20 @@ void BM_FischerBoundedReachability(benchmark::State& bench)
 }
 BENCHMARK(BM_FischerBoundedReachability)->ArgsProduct({{4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// One liveness search of the compiled property from the model's initial
+// state, as the checker runs it; whether it found a witness.
+bool searchOnce(Model& model, TCTLExpression* property, NormalisationInfo& bounds)
+{
+    std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
+    PairSink sink(checker.get());
+    checker->connect(&sink);
+    model.configure(*checker, property, bounds);
+    checker->start();
+    checker->put(model.initialState());
+    checker->finish();
+    return sink.found;
+}
+
 // One liveness check of E[] t <= T per iteration, as the checker runs it;
 // with deadlock, E[] t <= T && (deadlock || not deadlock), the same set of
 // valuations as two conjunctions to cross between.
@@ -336,14 +350,7 @@ void runBoundedLiveness(benchmark::State& bench, const std::string& property)
     bool found = false;
     for (auto _ : bench) {
         expanded = 0;
-        std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
-        PairSink sink(checker.get());
-        checker->connect(&sink);
-        model.configure(*checker, compiled.get(), bounds);
-        checker->start();
-        checker->put(model.initialState());
-        checker->finish();
-        found = sink.found;
+        found = searchOnce(model, compiled.get(), bounds);
         perSearch = expanded;
     }
     report(bench, perSearch, "found", found);
@@ -371,16 +378,8 @@ void runOneLocation(benchmark::State& bench, const std::string& property)
     NormalisationInfo bounds;
     compiled->accept(bounds);
     bool found = false;
-    for (auto _ : bench) {
-        std::unique_ptr<LivenessChecker> checker(createLivenessChecker(model.configuration));
-        PairSink sink(checker.get());
-        checker->connect(&sink);
-        model.configure(*checker, compiled.get(), bounds);
-        checker->start();
-        checker->put(model.initialState());
-        checker->finish();
-        found = sink.found;
-    }
+    for (auto _ : bench)
+        found = searchOnce(model, compiled.get(), bounds);
     bench.counters["found"] = found ? 1 : 0;
 }
 

@@ -123,4 +123,19 @@ inline Options makeOptions(int representation = 0, int trace = 0, int order = 0)
     return options;
 }
 
+// Expects the verdict under every search order (0, 1, 2) and both exact
+// representations (0, 1); context names the case in a failure.
+inline void expectVerdictInEverySearch(ParsedModel& model, const std::string& property, int verdict,
+                                       const std::string& context)
+{
+    for (int order : {0, 1, 2})
+        for (int representation : {0, 1}) {
+            SCOPED_TRACE(context + property + " order " + std::to_string(order) + " representation " +
+                         std::to_string(representation));
+            const Options options = makeOptions(representation, 0, order);
+            ModelChecker checker(&model.parsed, &options);
+            EXPECT_EQ(checkProperty(checker, property), verdict);
+        }
+}
+
 #endif

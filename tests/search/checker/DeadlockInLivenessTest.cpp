@@ -64,14 +64,7 @@ TEST(DeadlockInLiveness, VerdictsUnderEveryOrderAndRepresentation)
 {
     for (const Row& row : rows) {
         ParsedModel model(network(row.model));
-        for (int order : {0, 1, 2})
-            for (int representation : {0, 1}) {
-                SCOPED_TRACE(std::string(row.model) + row.property + " order " + std::to_string(order) +
-                             " representation " + std::to_string(representation));
-                Options options = makeOptions(representation, 0, order);
-                ModelChecker checker(&model.parsed, &options);
-                EXPECT_EQ(checkProperty(checker, row.property), row.verdict);
-            }
+        expectVerdictInEverySearch(model, row.property, row.verdict, row.model);
     }
 }
 

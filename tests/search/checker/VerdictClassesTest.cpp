@@ -61,14 +61,7 @@ void expectVerdicts(const std::vector<Row>& rows)
         for (const std::vector<size_t>& order : edgeOrders(row.network->edges.size())) {
             const std::string text = row.network->text(order);
             ParsedModel model(text);
-            for (int search : {0, 1, 2})
-                for (int representation : {0, 1}) {
-                    SCOPED_TRACE(text + row.property + "\norder " + std::to_string(search) + ", representation " +
-                                 std::to_string(representation));
-                    const Options options = makeOptions(representation, 0, search);
-                    ModelChecker checker(&model.parsed, &options);
-                    EXPECT_EQ(checkProperty(checker, row.property), row.verdict);
-                }
+            expectVerdictInEverySearch(model, row.property, row.verdict, text);
         }
 }
 
