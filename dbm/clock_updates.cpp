@@ -113,3 +113,16 @@ bool dbm_weaken_upper_bounds(dbm_bound_t* dbm, uint32_t dim)
     }
     return !weakened || dbm_close(dbm, dim);
 }
+
+bool dbm_weaken_lower_bounds(dbm_bound_t* dbm, uint32_t dim)
+{
+    bool weakened = false;
+    for (uint32_t j = 1; j < dim; ++j) {
+        dbm_bound_t& bound = dbm[j];
+        if (dbm_bound_is_strict(bound)) {
+            bound |= 1;
+            weakened = true;
+        }
+    }
+    return !weakened || dbm_close(dbm, dim);
+}

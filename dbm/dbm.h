@@ -135,6 +135,8 @@ void dbm_keep_lower_bounds(dbm_bound_t* dbm, uint32_t dim);
 // Makes every finite upper bound non-strict and re-closes when one was
 // strict; the closure's result is returned (true otherwise).
 bool dbm_weaken_upper_bounds(dbm_bound_t* dbm, uint32_t dim);
+// The same for the lower bounds of the clocks (row 0).
+bool dbm_weaken_lower_bounds(dbm_bound_t* dbm, uint32_t dim);
 
 // --- Two zones ------------------------------------------------------------
 

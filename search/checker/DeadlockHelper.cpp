@@ -110,12 +110,7 @@ void DeadlockHelper::collectPreImages(GlobalState* state)
     mayDelay_ = -1;
     dimension_ = state->getZone()->dimension();
     preImages_.clear();
-    try {
-        entry_->put(state->clone());
-    } catch (...) {
-        current_ = nullptr;
-        throw;
-    }
+    entry_->put(state->clone());
     current_ = nullptr;
 }
 

@@ -27,10 +27,9 @@ enum class DeadlockScope {
 
 // Finds the part of a state's zone from which no edge can ever be taken,
 // neither now nor after a delay: the zone minus the pre-images of all its
-// successors, each cut to the zone and then past-closed unless the state
-// may not delay. It runs a
-// transition stage and a successor stage of its own, without delay or
-// extrapolation.
+// successors, each cut to the zone's upper bounds and past-closed unless
+// the state may not delay. It runs a transition stage and a successor
+// stage of its own, without delay or extrapolation.
 //
 // Diagram answers need the diagram library started with a clock level for
 // every clock of the zones analysed; they must be dropped before the

@@ -83,23 +83,6 @@ using OwnedRegion = std::unique_ptr<Region, void (*)(Region*)>;
 
 OwnedRegion copyOf(const Region* zone) { return OwnedRegion(region::clone(zone), region::destroy); }
 
-// Makes the strict lower bounds of the clocks non-strict: the points from
-// which a delay enters the zone at once.
-void weakenLowerBounds(Region* zone)
-{
-    const uint32_t dim = zone->dimension();
-    bool weakened = false;
-    for (uint32_t j = 1; j < dim; ++j) {
-        dbm_bound_t& bound = zone->bound(0, j);
-        if (dbm_bound_is_strict(bound)) {
-            bound |= 1;
-            weakened = true;
-        }
-    }
-    if (weakened)
-        dbm_close(zone->bounds(), dim);
-}
-
 } // namespace
 
 // The zones of the delayed pieces output for one successor, per
@@ -289,9 +272,10 @@ StateList RestrictedDelayFilter::enterConjunction(const GlobalState* like, const
     while (!regions.empty()) {
         HeldState target(regions.front());
         regions.pop_front();
-        // The border points: from them a delay enters the piece at once.
+        // The border points: from them a delay enters the piece at once
+        // (its lower bounds made non-strict).
         Region* lower = target.get()->getZone();
-        weakenLowerBounds(lower);
+        dbm_weaken_lower_bounds(lower->bounds(), lower->dimension());
         HeldState border(reach.get()->clone());
         if (!region::intersect(border.get()->getZone(), lower))
             continue;

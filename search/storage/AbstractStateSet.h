@@ -74,8 +74,8 @@ private:
 
     // The walks compare the state with the entries of its hash in chain
     // order until one covers it, passing over the entries on a path;
-    // *link is the first of them (or null). They answer the covering entry and set *result, or null; *met
-    // counts the entries met.
+    // *link is the first of them (or null). They answer the covering entry
+    // and set *result, or null; *met counts the entries met.
     StateSetEntry* walkChain(StateSetEntry** link, uint32_t hash, GlobalState* state, int* result, uint32_t* met);
     StateSetEntry* walkGroup(HashGroupIndex::Group& group, GlobalState* state, int* result, uint32_t* met);
     // Groups the entries of a hash, in chain order, with their summaries;

@@ -255,7 +255,7 @@ TEST(Core, ResetToZeroAndDown)
     EXPECT_EQ(window.at(1, 0), dbm_bound_weak(7));
 }
 
-TEST(Core, WeakenUpperBounds)
+TEST(Core, WeakenUpperAndLowerBounds)
 {
     // Non-strict bounds only: nothing changes and nothing is re-closed
     // (the deliberately unclosed entry stays).
@@ -274,6 +274,16 @@ TEST(Core, WeakenUpperBounds)
     EXPECT_EQ(strict.at(1, 0), dbm_bound_weak(3));
     EXPECT_EQ(strict.at(2, 0), dbm_bound_weak(3));
     EXPECT_TRUE(is_closed(strict));
+
+    // x1 > 3 and x2 - x1 >= 0 give x2 > 3; weakened, both are >= 3.
+    Zone above(3);
+    above.lt(0, 1, -3);
+    above.le(1, 2, 0);
+    EXPECT_EQ(above.at(0, 2), dbm_bound_strict(-3));
+    EXPECT_TRUE(dbm_weaken_lower_bounds(above.data(), 3));
+    EXPECT_EQ(above.at(0, 1), dbm_bound_weak(-3));
+    EXPECT_EQ(above.at(0, 2), dbm_bound_weak(-3));
+    EXPECT_TRUE(is_closed(above));
 }
 
 TEST(Core, KeepLowerBoundsAndHull)

@@ -62,7 +62,7 @@ Model model(int clocks, std::vector<Location> locations, std::vector<Edge> edges
     return m;
 }
 
-// Issue 1: A (y <= 1) -> B (y <= 1) resetting x, B -> C on x >= 1
+// A missed deadlock: A (y <= 1) -> B (y <= 1) resetting x, B -> C on x >= 1
 // resetting y (or x), C loops. Leaving A at t > 0 puts B at y - x = t:
 // x reaches 1 only at y = 1 + t, past the invariant, so B is deadlocked
 // there and such runs never reach C.
@@ -72,7 +72,7 @@ Model resetBeforeInvariant(bool resetXOnSecond)
                  {edge(0, 1, {}, true), edge(1, 2, {X(Op::Ge, 1)}, resetXOnSecond, !resetXOnSecond), edge(2, 2)});
 }
 
-// Issue 1: A (y <= 1) loops once (n == 0, y = 0, n++) and leaves for B on
+// The same in a liveness search: A (y <= 1) loops once (n == 0, y = 0, n++) and leaves for B on
 // x >= 2 resetting both. Looping at t < 1 leaves x < 2 when y reaches 1:
 // the run stays in A, deadlocked.
 Model loopOnceThenLeave()
@@ -84,7 +84,7 @@ Model loopOnceThenLeave()
     return m;
 }
 
-// Issue 2: A, B (x <= 3); B -> A on x > 2, A -> B, A -> B on x <= 0. The
+// Two ways in: A, B (x <= 3); B -> A on x > 2, A -> B, A -> B on x <= 0. The
 // zeno run A -> B, wait to (2, 3], B -> A -> B -> A ... keeps x <= 3.
 Model bounceBelowThree()
 {
@@ -92,7 +92,7 @@ Model bounceBelowThree()
                  {edge(1, 0, {X(Op::Gt, 2)}), edge(0, 1), edge(0, 1, {X(Op::Le, 0)})});
 }
 
-// Issue 3: L0 loops while x <= 3 (no reset): deadlocked exactly at x > 3.
+// A zeno loop that ends: L0 loops while x <= 3 (no reset): deadlocked exactly at x > 3.
 Model loopWhileThree()
 {
     return model(1, {location("L0")}, {edge(0, 0, {X(Op::Le, 3)})});
@@ -286,7 +286,7 @@ std::vector<HandRow> foundRows()
         // x = 1, then the zeno loop n = 0, n++, n++ at x = 1.
         {"the zeno loop of B at x = 1", zenoCounter, "E[] x < 2", true},
         {"the same", zenoCounter, "A<> x >= 2", false},
-        // Issue 2's pattern: a second, guarded copy of an edge.
+        // Two ways in: a second, guarded copy of an edge.
         {"wait to x = 3, then the zeno loop A -> B -> A at x = 3", twinAtThree, "A<> x > 3", false},
         {"from A at 0: wait to 1.5, then the zeno loop at 1.5", twinReset, "(not (deadlock)) --> x >= 3", false},
         {"the same from A", twinReset, "P.A --> x >= 3", false},
