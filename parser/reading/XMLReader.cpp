@@ -2,6 +2,7 @@
 
 #include "base/FormattedError.h"
 #include "parser/reading/AttributeScanner.h"
+#include "parser/reading/EntityCheck.h"
 #include "parser/reading/ErrorCollector.h"
 #include "parser/reading/Keywords.h"
 #include "parser/reading/Parser.h"
@@ -128,12 +129,29 @@ public:
         return levels_.back().last;
     }
 
-    // Where an element stands, taken while the reader is on its start.
+    // Where an element stands, and its path, taken while the reader is on
+    // its start.
     struct Mark {
         size_t depth;
         uint32_t siblings;
+        std::string text;
     };
-    Mark mark() const { return Mark{levels_.size(), levels_[levels_.size() - 2].total}; }
+    Mark mark() const { return Mark{levels_.size(), levels_[levels_.size() - 2].total, get()}; }
+
+    // While it lives, the path answers the path of the marked element:
+    // what the builder records when it is told about an element names that
+    // element, wherever the reader stands by then.
+    class Focus {
+    public:
+        Focus(Path& path, const Mark& element) : path_(path), previous_(path.focus_) { path.focus_ = &element.text; }
+        ~Focus() { path_.focus_ = previous_; }
+        Focus(const Focus&) = delete;
+        Focus& operator=(const Focus&) = delete;
+
+    private:
+        Path& path_;
+        const std::string* previous_;
+    };
 
     // Whether the reader is still inside the marked element (or on its end).
     bool within(const Mark& element) const
@@ -145,6 +163,8 @@ public:
 
     std::string get() const override
     {
+        if (focus_ != nullptr)
+            return *focus_;
         std::string path;
         for (const Level& level : levels_) {
             if (level.last < 0)
@@ -180,6 +200,7 @@ private:
 
     std::vector<Level> levels_;
     std::string unknownName_;
+    const std::string* focus_ = nullptr;
 };
 
 // An attribute's value, released with xmlFree.
@@ -192,49 +213,82 @@ struct XmlText {
     const char* get() const { return reinterpret_cast<const char*>(text); }
 };
 
-// libxml2's diagnostics go to standard error, at most a few of them and
-// each cut short. The first fatal error stops the parse: such a document is
-// not well-formed and fails at the next node anyway, while parsing on after
-// it can cost time and output that grow faster than the document.
-class Diagnostics {
+// What libxml2 reports while one document is read. Nothing of it is
+// written anywhere: the first error (warnings do not count) stops the parse
+// and the walk fails at its next node, so that no text that libxml2 drops
+// after an error is ever missed. Parsing on after an error could also cost
+// time that grows faster than the document.
+class LibxmlReports {
 public:
-    static void report(void* data, xmlErrorPtr error)
+    static void receive(void* data, xmlErrorPtr error)
     {
-        if (error == nullptr)
+        if (error == nullptr || error->level < XML_ERR_ERROR)
             return;
-        if (error->level == XML_ERR_FATAL && error->domain == XML_FROM_PARSER && error->ctxt != nullptr)
+        LibxmlReports& reports = *static_cast<LibxmlReports*>(data);
+        if (!reports.failed_) {
+            reports.line_ = error->line;
+            // The parser's errors carry their column here.
+            reports.column_ = error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE ? error->int2 : 0;
+        }
+        reports.failed_ = true;
+        // For these domains the context is the parser's.
+        if ((error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE) && error->ctxt != nullptr)
             xmlStopParser(static_cast<xmlParserCtxtPtr>(error->ctxt));
-        static_cast<Diagnostics*>(data)->write(*error);
     }
+
+    bool failed() const { return failed_; }
+    // Where in the document the first error was found, 0 when not known.
+    int line() const { return line_; }
+    int column() const { return column_; }
 
 private:
-    static constexpr int maxWritten = 10;
-    static constexpr int maxLength = 200;
+    bool failed_ = false;
+    int line_ = 0;
+    int column_ = 0;
+};
 
-    void write(const xmlError& error)
+void ignoreGenericReport(void*, const char*, ...) {}
+
+// While it lives, libxml2's process-wide error channels, which it uses
+// where no reader or parser context has a handler of its own, go to
+// `reports` and nowhere else.
+class QuietLibxml {
+public:
+    explicit QuietLibxml(LibxmlReports& reports)
+        : generic_(xmlGenericError), genericContext_(xmlGenericErrorContext), structured_(xmlStructuredError),
+          structuredContext_(xmlStructuredErrorContext)
     {
-        if (written_ > maxWritten)
-            return;
-        if (written_++ == maxWritten) {
-            std::fputs("XML: further diagnostics are not shown\n", stderr);
-            return;
-        }
-        const char* message = error.message != nullptr ? error.message : "";
-        int length = static_cast<int>(std::strcspn(message, "\n"));
-        std::fprintf(stderr, "XML line %d: %.*s%s\n", error.line, length < maxLength ? length : maxLength, message,
-                     length > maxLength ? "..." : "");
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericReport);
+        xmlSetStructuredErrorFunc(&reports, LibxmlReports::receive);
     }
 
-    int written_ = 0;
+    ~QuietLibxml()
+    {
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    }
+
+    QuietLibxml(const QuietLibxml&) = delete;
+    QuietLibxml& operator=(const QuietLibxml&) = delete;
+
+private:
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
 };
 
 class XMLReader {
 public:
-    XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
-        : reader_(reader), builder_(builder), errors_(errors), newSyntax_(newSyntax)
+    XMLReader(xmlTextReaderPtr reader, LibxmlReports& reports, ParserBuilder* builder, ErrorCollector* errors,
+              bool newSyntax)
+        : reader_(reader), reports_(reports), builder_(builder), errors_(errors), newSyntax_(newSyntax)
     {
-        xmlTextReaderSetStructuredErrorHandler(reader_, Diagnostics::report, &diagnostics_);
+        xmlTextReaderSetStructuredErrorHandler(reader_, LibxmlReports::receive, &reports_);
         errors_->setPath(&path_);
+        // The builder records its own errors also before any fragment
+        // has been parsed.
+        builder_->useErrorCollector(errors_);
     }
 
     // The path detaches itself from the collector when it goes.
@@ -295,20 +349,39 @@ private:
                 throw StructureFault("Unexpected end of element '%s'", localName());
         }
         int status = xmlTextReaderRead(reader_);
-        if (status < 0)
-            throw StructureFault("%s", "The document is not well-formed XML");
+        // An error that libxml2 recovered from fails the walk as well: it
+        // may have dropped text.
+        const bool failed = status < 0 || reports_.failed();
         // Only a document without a system element runs out of nodes.
-        if (status == 0)
+        if (status == 0 && !failed)
             throw StructureFault("%s", "The document ends before its 'system' element");
-        if (getNodeType() == XML_READER_TYPE_ELEMENT) {
-            // The fault about an unknown element names that element.
+        if (status == 1 && getNodeType() == XML_READER_TYPE_ELEMENT) {
+            // The fault names the element reached.
             int tag = lookupElement(localName());
             if (tag < 0) {
                 path_.pushUnknown(localName());
-                throw StructureFault("Unknown element '%s'", localName());
+                if (!failed)
+                    throw StructureFault("Unknown element '%s'", localName());
+            } else {
+                path_.push(tag);
             }
-            path_.push(tag);
         }
+        if (failed)
+            notWellFormed();
+    }
+
+    // libxml2 refused the document or reported an error in it. The walk
+    // ends at the element reached, which libxml2, reading ahead, may have
+    // passed by a few hundred bytes: the message says where in the
+    // document it found the first error.
+    [[noreturn]] void notWellFormed()
+    {
+        if (reports_.line() > 0 && reports_.column() > 0)
+            throw StructureFault("The document is not well-formed XML (line %d pos %d)", reports_.line(),
+                                 reports_.column());
+        if (reports_.line() > 0)
+            throw StructureFault("The document is not well-formed XML (line %d)", reports_.line());
+        throw StructureFault("%s", "The document is not well-formed XML");
     }
 
     // Whether the next element is `tag`, without consuming it; an empty one
@@ -357,6 +430,9 @@ private:
             case XML_READER_TYPE_END_ELEMENT:
                 return;
             case XML_READER_TYPE_ENTITY_REFERENCE:
+                // A document with entities is refused before it is read,
+                // and libxml2 reports a reference to an undeclared one; a
+                // reference it left all the same is not lost either.
                 errors_->addError("Entity reference '&%s;' is not read", localName());
                 return;
             case XML_READER_TYPE_COMMENT:
@@ -388,8 +464,14 @@ private:
     {
         int result = text ? parse(*text, part) : 0;
         checkRestOfText();
+        unplace();
         return result;
     }
+
+    // Outside a fragment no position applies: what is recorded next
+    // (by the reader or by the builder's template, location and edge
+    // operations) carries none, not the last one of some fragment.
+    void unplace() { errors_->setPosition(-1, -1, -1, -1); }
 
     std::optional<std::string> attribute(const char* name)
     {
@@ -454,7 +536,10 @@ private:
             int parameterCount = 0;
             if (begin(TAG_PARAMETER, true))
                 parameterCount = readFragment(PART_PARAMETERS, enterText());
-            builder_->beginTemplate(name.c_str(), parameterCount);
+            {
+                Path::Focus focus(path_, templ);
+                builder_->beginTemplate(name.c_str(), parameterCount);
+            }
             begun = true;
             if (begin(TAG_DECLARATION, true))
                 readFragment(PART_DECLARATIONS, enterText());
@@ -468,11 +553,17 @@ private:
                     builder_->setInitialLocation(resolveLocation(ref).c_str());
                 advance();
             } else {
+                // Only an edge or what follows the template can stand
+                // here; any other element is out of its place, and the
+                // walk ends at it without a report of the missing init.
+                if (getElement() != TAG_TRANSITION && path_.within(templ))
+                    throw StructureFault("Element '%s' is out of place", localName());
                 errors_->addError("%s", "Missing initial state");
             }
             while (readTransition()) {
             }
             begun = false;
+            Path::Focus focus(path_, templ);
             builder_->endTemplate();
         } catch (const TypeException& exception) {
             errors_->addError("%s", exception.what());
@@ -480,13 +571,14 @@ private:
             // The builder must not stay inside the template: what follows
             // belongs to the system.
             if (begun)
-                endTemplateAfterFault();
+                endTemplateAfterFault(templ);
         }
     }
 
-    void endTemplateAfterFault()
+    void endTemplateAfterFault(const Path::Mark& templ)
     {
         try {
+            Path::Focus focus(path_, templ);
             builder_->endTemplate();
         } catch (const TypeException& exception) {
             errors_->addError("%s", exception.what());
@@ -523,6 +615,7 @@ private:
             }
             if (id)
                 locations_[*id] = locationName;
+            Path::Focus focus(path_, location);
             builder_->addLocationDecl(locationName.c_str(), hasInvariant);
             if (committed)
                 builder_->markCommitted(locationName.c_str());
@@ -547,6 +640,7 @@ private:
             readLabels();
             while (begin(TAG_NAIL, false))
                 advance();
+            Path::Focus focus(path_, transition);
             builder_->addTransitionDecl(source.c_str(), target.c_str());
         } catch (const TypeException& exception) {
             errors_->addError("%s", exception.what());
@@ -574,6 +668,7 @@ private:
                     hasInvariant = result != -1;
             }
             checkRestOfText();
+            unplace();
         }
         return hasInvariant;
     }
@@ -603,23 +698,24 @@ private:
     }
 
     xmlTextReaderPtr reader_;
+    LibxmlReports& reports_;
     ParserBuilder* builder_;
     ErrorCollector* errors_;
     bool newSyntax_;
     std::map<std::string, std::string> locations_;
     Path path_;
-    Diagnostics diagnostics_;
     // Whether the element last entered by enterText has content to check.
     bool textOpen_ = false;
 };
 
-int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
+int walk(xmlTextReaderPtr reader, LibxmlReports& reports, ParserBuilder* builder, ErrorCollector* errors,
+         bool newSyntax)
 {
     if (reader == nullptr) {
         errors->addError("%s", "The document cannot be read");
         return -1;
     }
-    XMLReader walker(reader, builder, errors, newSyntax);
+    XMLReader walker(reader, reports, builder, errors, newSyntax);
     try {
         walker.readNta();
     } catch (const StructureFault& fault) {
@@ -631,12 +727,55 @@ int walk(xmlTextReaderPtr reader, ParserBuilder* builder, ErrorCollector* errors
     return 0;
 }
 
+// A document refused before it is parsed: no element has been read.
+int refuse(ErrorCollector* errors, const char* message)
+{
+    errors->setPosition(-1, -1, -1, -1);
+    errors->addError("%s", message);
+    return -1;
+}
+
 int refuseAttributes(ErrorCollector* errors)
 {
     errors->setPosition(-1, -1, -1, -1);
     errors->addError("An element has more than %u attributes", AttributeScanner::maxAttributes);
     return -1;
 }
+
+// The checks that run over the document's bytes before libxml2 reads it.
+class Prescan {
+public:
+    bool feed(const char* data, size_t size)
+    {
+        if (!attributes_.feed(data, size)) {
+            tooManyAttributes_ = true;
+            return false;
+        }
+        entities_.feed(data, size);
+        return true;
+    }
+
+    // -1 with the error recorded when the document is refused, else 0.
+    int finish(ErrorCollector* errors)
+    {
+        if (tooManyAttributes_)
+            return refuseAttributes(errors);
+        switch (entities_.finish()) {
+        case EntityCheck::Result::declares:
+            return refuse(errors, "Entity declarations are not allowed");
+        case EntityCheck::Result::unchecked:
+            return refuse(errors, "The document cannot be read");
+        case EntityCheck::Result::clean:
+            break;
+        }
+        return 0;
+    }
+
+private:
+    AttributeScanner attributes_;
+    EntityCheck entities_;
+    bool tooManyAttributes_ = false;
+};
 
 } // namespace
 
@@ -647,31 +786,35 @@ int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCol
         errors->addError("%s", "The document is too large");
         return -1;
     }
-    AttributeScanner scanner;
-    if (!scanner.feed(document.data(), document.size()))
-        return refuseAttributes(errors);
+    LibxmlReports reports;
+    QuietLibxml quiet(reports);
+    Prescan prescan;
+    prescan.feed(document.data(), document.size());
+    if (prescan.finish(errors) != 0)
+        return -1;
     xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
                                                  nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET);
-    return walk(reader, builder, errors, newSyntax);
+    return walk(reader, reports, builder, errors, newSyntax);
 }
 
 int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* errors, bool newSyntax)
 {
-    // A file that cannot be opened is left to libxml2 to report.
-    if (FILE* file = std::fopen(fileName, "rb")) {
-        AttributeScanner scanner;
-        char chunk[16384];
-        bool within = true;
-        size_t size;
-        while (within && (size = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            within = scanner.feed(chunk, size);
-        std::fclose(file);
-        if (!within)
-            return refuseAttributes(errors);
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr)
+        return refuse(errors, "The document cannot be read");
+    LibxmlReports reports;
+    QuietLibxml quiet(reports);
+    Prescan prescan;
+    char chunk[16384];
+    size_t size;
+    while ((size = std::fread(chunk, 1, sizeof chunk, file)) > 0 && prescan.feed(chunk, size)) {
     }
+    std::fclose(file);
+    if (prescan.finish(errors) != 0)
+        return -1;
     xmlTextReaderPtr reader =
         xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET);
-    return walk(reader, builder, errors, newSyntax);
+    return walk(reader, reports, builder, errors, newSyntax);
 }
 
 } // namespace VEKT

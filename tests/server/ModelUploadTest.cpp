@@ -46,6 +46,42 @@ TEST(LoadModelBlock, EndOfInputInsideTheBlockLoadsNothing)
     EXPECT_EQ(base::errorStream(), &std::cerr);
 }
 
+// Whatever libxml2 finds in a document reaches the answer as a model
+// error, and nothing of it the server's standard output or error. (libxml2
+// has read these short documents whole before the walk reaches an element.)
+TEST(LoadModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
+{
+    const std::string edge = "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><transition>"
+                             "<source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">&h;</label></transition>"
+                             "</template><system>system P;</system></nta>";
+    struct Case {
+        std::string document;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"<!DOCTYPE nta [<!ENTITY h \"&g;\"><!ENTITY g \"&h;\">]><nta><declaration>clock x;</declaration>" + edge,
+         "ok\nerror\n\n-1 -1 -1 -1\nEntity declarations are not allowed\n.\n.\n"},
+        {"<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n<nta><declaration>clock x;</declaration>" + edge,
+         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML (line 2 pos 167)\n.\n.\n"},
+        {"<nta><declaration>clock x;</declaration><template n:x=\"1\"><name>P</name></template></nta>",
+         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML (line 1 pos 58)\n.\n.\n"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream request(c.document + "\n.\n");
+        VEKT::ErrorCollector errors;
+        VEKT::TimedAutomataSystem system;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        loadModelBlock(request, errors, system);
+        std::string written = testing::internal::GetCapturedStdout();
+        written += testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written, "") << c.document;
+        std::ostringstream answer;
+        writeModelMessages(answer, errors);
+        EXPECT_EQ(answer.str(), c.answer) << c.document;
+    }
+}
+
 TEST(WriteModelMessages, ErrorsBeforeWarningsBetweenOkAndTheEnd)
 {
     VEKT::ErrorCollector errors;

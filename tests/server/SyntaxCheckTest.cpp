@@ -64,6 +64,48 @@ const std::string checkedSync = edgeLabel + "[@kind=\"synchronisation\"]";
 const std::string checkedAssignment = edgeLabel + "[@kind=\"assignment\"]";
 const std::string checkedInvariant = "/nta/template[1]/location[1]/label[@kind=\"invariant\"]";
 
+// One template P with one location a made of `location`, after the
+// global declaration `declaration` (none when empty), and `prolog` before.
+std::string oneLocation(const std::string& location, const std::string& declaration = "",
+                        const std::string& prolog = "")
+{
+    return prolog + "<nta>" + (declaration.empty() ? "" : "<declaration>" + declaration + "</declaration>") +
+           "<template><name>P</name><location id=\"a\">" + location + "</location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"a\"/></transition></template>"
+           "<system>system P;</system></nta>";
+}
+
+// Entities that refer to each other, one of them used in the guard.
+const std::string entityLoop =
+    "<!DOCTYPE nta [<!ENTITY h \"&g;\"><!ENTITY g \"&h;\">]>"
+    "<nta><declaration>clock x;</declaration><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+    "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">&h;</label></transition>"
+    "</template><system>system P;</system></nta>";
+
+// Ten entities, each ten times the one before, the last one in the
+// global declaration: 10^10 characters.
+std::string expansionBomb()
+{
+    std::string subset = "<!ENTITY e0 \"int a;\">";
+    for (int k = 1; k < 10; ++k) {
+        subset += "<!ENTITY e" + std::to_string(k) + " \"";
+        for (int copy = 0; copy < 10; ++copy)
+            subset += "&e" + std::to_string(k - 1) + ";";
+        subset += "\">";
+    }
+    return "<!DOCTYPE nta [" + subset + "]>" + oneLocation("", "clock x; &e9;");
+}
+
+const std::vector<std::string> bothFlags = {"error", "/nta/template[1]/location[1]", "-1 -1 -1 -1",
+                                            "States cannot be committed and urgent at the same time.", "."};
+const std::vector<std::string> urgentOutOfPlace = {"error", "/nta/template[1]/location[1]/urgent", "-1 -1 -1 -1",
+                                                   "Element 'urgent' is out of place", "."};
+const std::vector<std::string> entitiesDeclared = {"error", "", "-1 -1 -1 -1",
+                                                   "Entity declarations are not allowed", "."};
+const std::string editorPrologue =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<!DOCTYPE nta PUBLIC '-//Vakoru//DTD Flat System 1.1//EN' 'http://127.0.0.1:9/flat-1_1.dtd'>\n";
+
 std::vector<CheckCase> cases()
 {
     return {
@@ -157,6 +199,23 @@ std::vector<CheckCase> cases()
         {"UnknownElementIsNamedByItsOwnPath",
          "<nta><declaration>int i;</declaration><foo/><system>system P;</system></nta>",
          rejected({"error", "/nta/foo[1]", "-1 -1 -1 -1", "Unknown element 'foo'", "."})},
+        // Both flags are refused whether or not a text was parsed before,
+        // at the location and without a position; the wrong order is a
+        // fault of the structure alone.
+        {"UrgentAndCommittedWithoutGlobalDeclaration", oneLocation("<urgent/><committed/>"),
+         rejected(bothFlags)},
+        {"UrgentAndCommittedAfterAGlobalDeclaration", oneLocation("<urgent/><committed/>", "clock x;"),
+         rejected(bothFlags)},
+        {"CommittedBeforeUrgentWithoutGlobalDeclaration", oneLocation("<committed/><urgent/>"),
+         rejected(urgentOutOfPlace)},
+        {"CommittedBeforeUrgentAfterAGlobalDeclaration", oneLocation("<committed/><urgent/>", "clock x;"),
+         rejected(urgentOutOfPlace)},
+        {"EntityLoop", entityLoop, rejected(entitiesDeclared)},
+        {"ExpansionBomb", expansionBomb(), rejected(entitiesDeclared)},
+        {"UndefinedNamespacePrefix", oneLocation("<name n:x=\"1\">A</name>", "clock x;"),
+         rejected({"error", "", "-1 -1 -1 -1", "The document is not well-formed XML (line 1 pos 95)", "."})},
+        {"PublicDocumentTypeOfAnEditor",
+         editorPrologue + ModelDocument().text().substr(ModelDocument().text().find("<nta>")), accepted({})},
         {"LineBreakInAMessageStaysInItsLine",
          "<nta><template><name>P</name><location id=\"a&#10;b\"/><location id=\"a&#10;b\"/>"
          "<init ref=\"a&#10;b\"/></template><system>system P;</system></nta>",
@@ -245,6 +304,43 @@ TEST(SyntaxCheck, RequestsOfOneSessionAreIndependent)
     EXPECT_EQ(output.substr(0, 14), "ok\n.\nok\nerror\n");
     ASSERT_GE(output.size(), joinLines(expected).size());
     EXPECT_EQ(output.substr(output.size() - joinLines(expected).size()), joinLines(expected));
+    EXPECT_EQ(run.status, 0);
+}
+
+// newXMLSystem2 answers a refused document as syntaxCheck does and keeps
+// the model before it; a loop or a bomb of entities is refused without
+// being expanded, and the server answers the next command.
+TEST(NewXMLSystem2, RefusedDocumentsAnswerExactlyAndTheServerGoesOn)
+{
+    const std::string model = editorPrologue + "<nta><declaration>clock x; int i;</declaration><template><name>P</name>"
+                              "<location id=\"a\"/><init ref=\"a\"/></template><system>system P;</system></nta>";
+    const std::string requests[] = {
+        model,
+        oneLocation("<urgent/><committed/>"),
+        oneLocation("<urgent/><committed/>", "clock x;"),
+        oneLocation("<committed/><urgent/>"),
+        oneLocation("<committed/><urgent/>", "clock x;"),
+        entityLoop,
+        expansionBomb(),
+    };
+    std::string input;
+    for (const std::string& request : requests)
+        input += "newXMLSystem2\n" + request + "\n.\n";
+    input += "syntaxCheck\n" + expansionBomb() + "\n.\ngetInitialState\nversion\n";
+    testing_server::ServerRun run = testing_server::runServerProcess(server, input);
+    ASSERT_FALSE(run.timedOut);
+    std::vector<std::string> expected = {"ok", ".", "ok", ".", "i ", "t(0) x ", "P", "P", ".", "."};
+    for (const std::vector<std::string>* report :
+         {&bothFlags, &bothFlags, &urgentOutOfPlace, &urgentOutOfPlace, &entitiesDeclared, &entitiesDeclared,
+          &entitiesDeclared}) {
+        std::vector<std::string> answer = rejected(*report);
+        expected.insert(expected.end(), answer.begin(), answer.end());
+    }
+    // The first model is still the current one.
+    for (const char* line : {"ok", "0", ".", "0", "1", "0", ".", ".", "0", ".", "ok",
+                             "VAKORU version 3.5.3, Dec 2004 -- server.", "."})
+        expected.push_back(line);
+    EXPECT_EQ(run.output, joinLines(expected));
     EXPECT_EQ(run.status, 0);
 }
 

@@ -169,6 +169,55 @@ TEST(LoadXMLBuffer, StructuralFaultsAreErrors)
     }
 }
 
+// The builder's own messages about templates and locations reach the
+// answer whether or not some element text was parsed before them, with the
+// path of the element they are about; they and the reader's messages
+// outside element texts carry no position, never that of the last text
+// parsed in another element.
+TEST(LoadXMLBuffer, MessagesOutsideElementTextsAreKeptWithoutPosition)
+{
+    const std::string global = "<declaration>clock x;</declaration>";
+    const std::string bothFlags = "<template><name>P</name><location id=\"a\"><urgent/><committed/></location>"
+                                  "<init ref=\"a\"/></template><system>system P;</system></nta>";
+    const std::string committedFirst = "<template><name>P</name><location id=\"a\"><committed/><urgent/></location>"
+                                       "<init ref=\"a\"/></template><system>system P;</system></nta>";
+    const std::string both = "/nta/template[1]/location[1] -1.-1--1.-1 "
+                             "States cannot be committed and urgent at the same time.";
+    const std::string outOfPlace = "/nta/template[1]/location[1]/urgent -1.-1--1.-1 Element 'urgent' is out of place";
+    struct Case {
+        std::string document;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"<nta>" + bothFlags, {both}},
+        {"<nta>" + global + bothFlags, {both}},
+        {"<nta>" + committedFirst, {outOfPlace}},
+        {"<nta>" + global + committedFirst, {outOfPlace}},
+        {"<nta><template><name>P</name><location id=\"a\"/><init ref=\"a\"/></template>"
+         "<template><name>P</name><location id=\"b\"/><init ref=\"b\"/></template><system>system P;</system></nta>",
+         {"/nta/template[2] -1.-1--1.-1 Identifier defined multiple times"}},
+        {"<nta>" + global + "<template><name>P</name><location id=\"a\"/></template><system>system P;</system></nta>",
+         {"/nta/system -1.-1--1.-1 Missing initial state"}},
+        {"<nta>" + global + "<template><name>while</name><location id=\"a\"/><init ref=\"a\"/></template>"
+         "<system>system P;</system></nta>",
+         {"/nta/template[1]/name -1.-1--1.-1 Keywords are not allowed here",
+          "/nta/system 1.8-1.9 No such template: P"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        Outcome outcome = loadXML(c.document);
+        EXPECT_FALSE(outcome.result);
+        EXPECT_EQ(outcome.errors, c.errors);
+    }
+
+    // A committed location stays committed only.
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem system;
+    EXPECT_TRUE(VEKT::loadXMLBuffer("<nta><template><name>P</name><location id=\"a\"><committed/></location>"
+                                    "<init ref=\"a\"/></template><system>system P;</system></nta>",
+                                    &errors, &system, true));
+}
+
 TEST(LoadXMLFile, AnswersAsTheBufferDoes)
 {
     const std::string documents[] = {

@@ -202,8 +202,8 @@ TEST(XMLReader, LabelsAreParsedWhereverTheyStand)
 TEST(XMLReader, TextLeftUnreadIsAnError)
 {
     // The first piece of an element's text is its text, as before; text
-    // that a comment, a processing instruction or an entity reference cuts
-    // off is reported at the element, never dropped silently.
+    // that a comment or a processing instruction cuts off is reported at
+    // the element, never dropped silently.
     struct Case {
         const char* body;
         const char* calls;
@@ -219,11 +219,9 @@ TEST(XMLReader, TextLeftUnreadIsAnError)
         {"<declaration>int i;<?note x?>int j;</declaration>",
          "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()",
          "Text after a processing instruction is not read @/nta/declaration 1.1-1.7"},
-        {"<declaration>int i; &more;</declaration>", "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()",
-         "Entity reference '&more;' is not read @/nta/declaration 1.1-1.7"},
-        {"<declaration>&more;</declaration>", "", "Entity reference '&more;' is not read @/nta/declaration"},
         // Nothing is lost: a comment or blanks after the text, a comment
-        // alone, entities libxml2 expands, CDATA next to text.
+        // alone, predefined entities and character references, CDATA next
+        // to text.
         {"<declaration>int i; <!-- note -->\n <?x?> </declaration>",
          "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()", ""},
         {"<declaration><!-- int i; --></declaration>", "", ""},
@@ -232,9 +230,8 @@ TEST(XMLReader, TextLeftUnreadIsAnError)
          "addVariableDecl(i,0,1) endVariableDecl()",
          ""},
     };
-    const std::string doctype = "<!DOCTYPE nta [<!ENTITY more \"int j;\">]>";
     for (const Case& c : cases) {
-        Loaded loaded = load(doctype + "<nta>" + c.body + "<system>system P;</system></nta>");
+        Loaded loaded = load(std::string("<nta>") + c.body + "<system>system P;</system></nta>");
         EXPECT_EQ(loaded.result, 0) << c.body;
         std::string expected = c.calls;
         expected += expected.empty() ? "" : " ";
@@ -257,7 +254,7 @@ TEST(XMLReader, TextLeftUnreadIsAnError)
               " | Text after a comment is not read @/nta/template[1]/parameter"
               " | Text after a comment is not read @/nta/template[1]/location[1]/label[1]"
               " | Text after a comment is not read @/nta/template[1]/transition[1]/label[1] 1.1-1.6"
-              " | Text after a comment is not read @/nta/instantiation 1.1-1.6"
+              " | Text after a comment is not read @/nta/instantiation"
               " | Text after a comment is not read @/nta/system 1.8-1.9");
 
     // The model of such a document does not load.
@@ -273,34 +270,70 @@ TEST(XMLReader, TextLeftUnreadIsAnError)
     EXPECT_EQ(errors.getErrors().front().message, "Text after a comment is not read");
 }
 
-TEST(XMLReader, AHostileDocumentStopsAtTheFirstFatalError)
+// What the load wrote to standard output and standard error.
+Loaded loadCapturingOutput(const std::string& document, std::string* written)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Loaded loaded = load(document);
+    *written = testing::internal::GetCapturedStdout();
+    *written += testing::internal::GetCapturedStderr();
+    return loaded;
+}
+
+TEST(XMLReader, LibxmlErrorsRefuseTheDocumentAndAreNeverWritten)
 {
     // A comment of 40 000 double hyphens: libxml2 would report each of them
-    // with the comment so far, taking time and output that grow with the
-    // square of the document; its parse stops at the first one instead.
+    // with the comment so far, taking time that grows with the square of
+    // the document; its parse stops at the first one instead.
     std::string input = __FILE__;
     input = input.substr(0, input.find_last_of('/')) + "/inputs/comment-of-double-hyphens.xml";
     RecordingBuilder builder;
     VEKT::ErrorCollector errors;
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int result = VEKT::parseXMLFile(input.c_str(), &builder, &errors, true);
-    std::string diagnostics = testing::internal::GetCapturedStderr();
+    std::string written = testing::internal::GetCapturedStdout();
+    written += testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(describe(errors), "The document is not well-formed XML @/nta");
-    EXPECT_EQ(diagnostics, "XML line 1: Double hyphen within comment\n");
+    EXPECT_EQ(describe(errors), "The document is not well-formed XML (line 1 pos 10) @/nta");
+    EXPECT_EQ(written, "");
 
-    // Errors that libxml2 recovers from go on, as do warnings; what they
-    // write stays bounded.
+    // Errors that libxml2 recovers from refuse the document as well: after
+    // them it may have dropped text (an undefined entity leaves no text).
     std::string labels;
     for (int k = 0; k < 1000; ++k)
-        labels += "<label xmlns=\"relative\" n:x=\"1\" kind=\"comments\">x</label>";
-    testing::internal::CaptureStderr();
-    Loaded loaded = load(withTemplate("<location id=\"a\">" + labels + "</location><init ref=\"a\"/>"));
-    diagnostics = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(loaded.result, 0);
-    EXPECT_EQ(loaded.errors, "");
-    EXPECT_LT(diagnostics.size(), 2000u) << diagnostics.substr(0, 2000);
-    EXPECT_NE(diagnostics.find("XML: further diagnostics are not shown\n"), std::string::npos);
+        labels += "<label n:x=\"1\" kind=\"comments\">x</label>";
+    struct Case {
+        std::string document;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {withTemplate("<location id=\"a\"><label n:x=\"1\" kind=\"comments\">x</label></location><init ref=\"a\"/>"),
+         "The document is not well-formed XML (line 1 pos 63) @"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n"
+         "<nta><declaration>int i; &more;</declaration><system>system P;</system></nta>",
+         "The document is not well-formed XML (line 3 pos 32) @"},
+        {"<nta><declaration>int \xff;</declaration><system>system P;</system></nta>",
+         "The document is not well-formed XML (line 1 pos 23) @"},
+        {withTemplate("<location id=\"a\">" + labels + "</location><init ref=\"a\"/>"),
+         "The document is not well-formed XML (line 1 pos 63) @"},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = loadCapturingOutput(c.document, &written);
+        EXPECT_EQ(loaded.result, -1) << c.document.substr(0, 200);
+        EXPECT_EQ(loaded.errors, c.errors) << c.document.substr(0, 200);
+        EXPECT_EQ(written, "") << c.document.substr(0, 200);
+    }
+
+    // Warnings do not count, and are not written either.
+    Loaded warned = loadCapturingOutput(
+        withTemplate("<location id=\"a\"><label xmlns=\"relative\" kind=\"comments\">x</label></location>"
+                     "<init ref=\"a\"/>"),
+        &written);
+    EXPECT_EQ(warned.result, 0);
+    EXPECT_EQ(warned.errors, "");
+    EXPECT_EQ(written, "");
 }
 
 // `count` attributes a0="=" a1="=" ...
@@ -386,13 +419,42 @@ TEST(XMLReader, InitialLocationAndLocationFlags)
         "<init ref=\"a\"/>"));
     EXPECT_NE(twice.calls.find("setInitialLocation(Y)"), std::string::npos);
 
-    // committed before urgent: the location is committed only and the walk
-    // stops at the urgent element.
-    Loaded order = load(withTemplate("<location id=\"a\"><committed/><urgent/></location><init ref=\"a\"/>"));
-    EXPECT_EQ(order.result, -1);
-    EXPECT_EQ(order.calls, "beginTemplate(_,0) addLocationDecl(_a,0) markCommitted(_a) endTemplate()");
-    EXPECT_EQ(order.errors, "Missing initial state @/nta/template[1]/location[1]/urgent"
-                            " | Element 'urgent' is out of place @/nta/template[1]/location[1]/urgent");
+    // An element out of its place inside a template (committed before
+    // urgent, a second name, a parameter after the declaration) ends the
+    // walk at once: the init that the walk then cannot reach is not
+    // reported missing.
+    struct Stray {
+        const char* body;
+        const char* calls;
+        const char* errors;
+    };
+    const Stray strays[] = {
+        {"<location id=\"a\"><committed/><urgent/></location><init ref=\"a\"/>",
+         "beginTemplate(_,0) addLocationDecl(_a,0) markCommitted(_a)",
+         "Element 'urgent' is out of place @/nta/template[1]/location[1]/urgent"},
+        {"<location id=\"a\"><name>A</name><name>B</name></location><init ref=\"a\"/>",
+         "beginTemplate(_,0) addLocationDecl(A,0)", "Element 'name' is out of place @/nta/template[1]/location[1]/name"},
+        {"<declaration>int i;</declaration><parameter>int k</parameter><location id=\"a\"/><init ref=\"a\"/>",
+         "beginTemplate(_,0) pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl()",
+         "Element 'parameter' is out of place @/nta/template[1]/parameter"},
+    };
+    for (const Stray& c : strays) {
+        Loaded loaded = load("<nta><declaration>clock x;</declaration><template>" + std::string(c.body)
+                             + "</template><system>system P;</system></nta>");
+        EXPECT_EQ(loaded.result, -1) << c.body;
+        EXPECT_EQ(loaded.calls, "pushNamedType(0,clock,0) addVariableDecl(x,0,0) endVariableDecl() "
+                                    + std::string(c.calls))
+            << c.body;
+        EXPECT_EQ(loaded.errors, c.errors) << c.body;
+    }
+
+    // Without init before the next template, the report names that
+    // template and the walk goes on.
+    Loaded next = load("<nta><template><name>A</name><location id=\"a\"/></template>"
+                       "<template><name>B</name><location id=\"b\"/><init ref=\"b\"/></template>"
+                       "<system>system B;</system></nta>");
+    EXPECT_EQ(next.result, 0);
+    EXPECT_EQ(next.errors, "Missing initial state @/nta/template[2]");
 }
 
 TEST(XMLReader, FragmentsWithoutText)
@@ -431,16 +493,16 @@ TEST(XMLReader, StructuralFaultsAreReported)
          "</transition></template><system/></nta>",
          "Element 'source' is missing @/nta/template[1]/transition[1]/target"},
         {"<nta><declaration>int x;</declaration><template><name>P",
-         "The document is not well-formed XML @/nta/template[1]/name"},
+         "The document is not well-formed XML (line 1 pos 55) @/nta/template[1]/name"},
         {"<nta><declaration>int x;</declaration></nta>", "The document ends before its 'system' element @/nta"},
         {"<nta/>", "The document ends before its 'system' element @/nta"},
-        {"", "The document is not well-formed XML @"},
+        {"", "The document is not well-formed XML (line 1 pos 1) @"},
         {"<nta><system>system P;</system><declaration>int y;</declaration></nta>", ""},
         {"<nta><template><location id=\"a\"/><init ref=\"a\"/></template><declaration>int y;</declaration>"
          "<system>system P;</system></nta>",
          "Element 'declaration' is out of place @/nta/declaration"},
         {"<nta><declaration>int x;</declaration><system>system P;</system></nta><extra/>",
-         "The document is not well-formed XML @"},
+         "The document is not well-formed XML (line 1 pos 71) @"},
     };
     for (const Case& c : cases) {
         Loaded loaded = load(c.document);
@@ -456,21 +518,107 @@ TEST(XMLReader, ANulByteMakesTheDocumentIllFormed)
     Loaded loaded = load(document);
     EXPECT_EQ(loaded.result, -1);
     EXPECT_EQ(loaded.calls, "");
-    EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
+    EXPECT_EQ(loaded.errors, "The document is not well-formed XML (line 1 pos 6) @");
 }
 
-TEST(XMLReader, ExternalEntitiesAreNeverLoaded)
+// A file that is removed with the object.
+struct TemporaryFile {
+    explicit TemporaryFile(const std::string& text)
+    {
+        char name[] = "/tmp/vakoru-xml-XXXXXX";
+        int descriptor = mkstemp(name);
+        path = name;
+        if (descriptor >= 0) {
+            FILE* file = fdopen(descriptor, "w");
+            std::fputs(text.c_str(), file);
+            std::fclose(file);
+        }
+    }
+    ~TemporaryFile() { std::remove(path.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    std::string path;
+};
+
+// Ten entities, each ten times the one before: the last one stands for
+// 10^10 characters.
+std::string expansionBomb()
 {
-    char name[] = "/tmp/vakoru-entity-XXXXXX";
-    int descriptor = mkstemp(name);
-    ASSERT_GE(descriptor, 0);
-    FILE* file = fdopen(descriptor, "w");
-    std::fputs("int leaked;", file);
-    std::fclose(file);
-    Loaded loaded = load(std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE nta [<!ENTITY secret SYSTEM \"file://")
-                         + name + "\">]>\n<nta><declaration>&secret;</declaration><system>system P;</system></nta>");
-    std::remove(name);
-    EXPECT_EQ(loaded.calls.find("leaked"), std::string::npos) << loaded.calls;
+    std::string subset = "<!ENTITY e0 \"int a;\">";
+    for (int k = 1; k < 10; ++k) {
+        subset += "<!ENTITY e" + std::to_string(k) + " \"";
+        for (int copy = 0; copy < 10; ++copy)
+            subset += "&e" + std::to_string(k - 1) + ";";
+        subset += "\">";
+    }
+    return "<!DOCTYPE nta [" + subset + "]>";
+}
+
+TEST(XMLReader, DocumentsThatDeclareEntitiesAreRefusedUnread)
+{
+    // Nothing of such a document is read, so no entity is ever expanded:
+    // the bomb and the loop are refused as fast as a document without
+    // entities is read, and nothing is written.
+    TemporaryFile secret("int leaked;");
+    const std::string body = "<nta><declaration>clock x;</declaration><template><name>P</name><location id=\"a\"/>"
+                             "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
+                             "<label kind=\"guard\">&h;</label></transition></template><system>system P;</system>"
+                             "</nta>";
+    const std::string subsets[] = {
+        "<!DOCTYPE nta [<!ENTITY h \"x &gt; 1\">]>",
+        "<!DOCTYPE nta [<!ENTITY h \"&g;\"><!ENTITY g \"&h;\">]>",
+        expansionBomb() + "<!-- &e9; -->",
+        "<!DOCTYPE nta SYSTEM 'model.dtd' [<!ENTITY % p \"<!ENTITY h 'x'>\"> %p;]>",
+        "<!DOCTYPE nta [<!ENTITY h SYSTEM \"file://" + secret.path + "\">]>",
+        "<!DOCTYPE nta [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>]>",
+        "<!DOCTYPE nta [<!ELEMENT nta ANY><!ENTITY unused \"\">]>",
+    };
+    for (const std::string& subset : subsets) {
+        std::string written;
+        Loaded loaded = loadCapturingOutput("<?xml version=\"1.0\"?>\n" + subset + "\n" + body, &written);
+        EXPECT_EQ(loaded.result, -1) << subset;
+        EXPECT_EQ(loaded.calls, "") << subset;
+        EXPECT_EQ(loaded.errors, "Entity declarations are not allowed @") << subset;
+        EXPECT_EQ(written, "") << subset;
+    }
+    std::string bomb = expansionBomb() + "<nta><declaration>&e9;</declaration><system>system P;</system></nta>";
+    Loaded loaded = load(bomb);
+    EXPECT_EQ(loaded.errors, "Entity declarations are not allowed @");
+    TemporaryFile file(bomb);
+    RecordingBuilder builder;
+    VEKT::ErrorCollector errors;
+    EXPECT_EQ(VEKT::parseXMLFile(file.path.c_str(), &builder, &errors, true), -1);
+    EXPECT_EQ(builder.joined(), "");
+    EXPECT_EQ(describe(errors), "Entity declarations are not allowed @");
+}
+
+TEST(XMLReader, DocumentTypesWithoutEntitiesLoadAndNothingIsFetched)
+{
+    // An external DTD is never read: this one would not even parse.
+    TemporaryFile dtd("<!ENTITY broken");
+    const std::string body = "<nta><declaration>int i;</declaration><system>system P;</system></nta>";
+    const std::string prologs[] = {
+        "<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' '" + dtd.path + "'>",
+        "<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'http://127.0.0.1:9/model.dtd'>",
+        "<!DOCTYPE nta SYSTEM 'file://" + dtd.path + "'>",
+        "<!DOCTYPE nta [<!ELEMENT nta ANY><!-- <!ENTITY a 'b'> --><?pi <!ENTITY a 'b'>?>]>",
+        "",
+    };
+    for (const std::string& prolog : prologs) {
+        std::string written;
+        Loaded loaded = loadCapturingOutput("<?xml version=\"1.0\"?>\n" + prolog + "\n" + body, &written);
+        EXPECT_EQ(loaded.result, 0) << prolog;
+        EXPECT_EQ(loaded.errors, "") << prolog;
+        EXPECT_EQ(loaded.calls,
+                  "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl() addSystemProcess(P) finishModel()")
+            << prolog;
+        EXPECT_EQ(written, "") << prolog;
+    }
+    // The words of a declaration in the document's text declare nothing.
+    Loaded text = load("<nta><declaration><![CDATA[int i; /* <!ENTITY a 'b'> */]]></declaration>"
+                       "<system>system P;</system></nta>");
+    EXPECT_EQ(text.result, 0);
+    EXPECT_EQ(text.errors, "");
 }
 
 TEST(XMLReader, BuilderExceptionsSkipTheRestOfTheirElement)

@@ -1,0 +1,126 @@
+#include "parser/reading/EntityCheck.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+
+namespace VEKT {
+
+// libxml2 calls these with its parser context, whose private pointer is the
+// check.
+struct EntityCheckCallbacks {
+    static EntityCheck& of(void* context)
+    {
+        return *static_cast<EntityCheck*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+    }
+
+    static void entity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+    {
+        of(context).conclude(EntityCheck::Result::declares);
+    }
+
+    static void unparsedEntity(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        of(context).conclude(EntityCheck::Result::declares);
+    }
+
+    // No declaration can follow the start of the first element.
+    static void firstElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                             int, int, const xmlChar**)
+    {
+        of(context).conclude(EntityCheck::Result::clean);
+    }
+
+    static void report(void* context, xmlErrorPtr error)
+    {
+        if (context != nullptr && error != nullptr && error->level >= XML_ERR_ERROR)
+            of(context).conclude(EntityCheck::Result::clean);
+    }
+};
+
+EntityCheck::EntityCheck() = default;
+
+EntityCheck::~EntityCheck()
+{
+    if (parser_ != nullptr) {
+        xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(parser_);
+        if (parser->myDoc != nullptr)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+    }
+}
+
+void EntityCheck::start()
+{
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.entityDecl = EntityCheckCallbacks::entity;
+    handler.unparsedEntityDecl = EntityCheckCallbacks::unparsedEntity;
+    handler.startElementNs = EntityCheckCallbacks::firstElement;
+    handler.serror = EntityCheckCallbacks::report;
+    xmlParserCtxtPtr parser =
+        xmlCreatePushParserCtxt(&handler, nullptr, head_.data(), static_cast<int>(head_.size()), nullptr);
+    if (parser == nullptr) {
+        done_ = true;
+        result_ = Result::unchecked;
+        return;
+    }
+    parser->_private = this;
+    xmlCtxtUseOptions(parser, XML_PARSE_NOCDATA | XML_PARSE_NONET);
+    parser_ = parser;
+}
+
+void EntityCheck::conclude(Result result)
+{
+    if (done_)
+        return;
+    done_ = true;
+    result_ = result;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(parser_));
+}
+
+void EntityCheck::parse(const char* data, size_t size, bool last)
+{
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(parser_);
+    do {
+        int piece = size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
+        xmlParseChunk(parser, data, piece, last && static_cast<size_t>(piece) == size);
+        data += piece;
+        size -= static_cast<size_t>(piece);
+    } while (size > 0 && !done_);
+}
+
+bool EntityCheck::feed(const char* data, size_t size)
+{
+    if (done_)
+        return false;
+    if (parser_ == nullptr) {
+        // libxml2 reads the encoding from the first four bytes, as the reader does.
+        while (size > 0 && head_.size() < 4) {
+            head_ += *data++;
+            --size;
+        }
+        if (head_.size() < 4)
+            return true;
+        start();
+        if (done_)
+            return false;
+    }
+    if (size > 0)
+        parse(data, size, false);
+    return !done_;
+}
+
+EntityCheck::Result EntityCheck::finish()
+{
+    if (!done_ && parser_ == nullptr)
+        start();
+    if (!done_)
+        parse(nullptr, 0, true);
+    // A document that ends before its first element declares nothing that
+    // the reader could expand: it is refused there.
+    return result_;
+}
+
+} // namespace VEKT

@@ -1,0 +1,71 @@
+#include "parser/reading/EntityCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Result = VEKT::EntityCheck::Result;
+
+Result checkWhole(const std::string& document)
+{
+    VEKT::EntityCheck check;
+    check.feed(document.data(), document.size());
+    return check.finish();
+}
+
+// Fed byte by byte, as a file read in pieces may be; the answer, once
+// known, stops the reading.
+Result checkBytes(const std::string& document, size_t* read)
+{
+    VEKT::EntityCheck check;
+    *read = 0;
+    for (char byte : document) {
+        ++*read;
+        if (!check.feed(&byte, 1))
+            break;
+    }
+    return check.finish();
+}
+
+TEST(EntityCheck, FindsDeclarationsOnlyInTheDocumentType)
+{
+    struct Case {
+        std::string document;
+        Result result;
+    };
+    const std::string tail = "<nta><system>system P;</system></nta>";
+    const Case cases[] = {
+        {"<!DOCTYPE nta [<!ENTITY a 'b'>]>" + tail, Result::declares},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><!DOCTYPE nta [<!-- x --><!ENTITY % a 'b'>]>" + tail,
+         Result::declares},
+        {"<!DOCTYPE nta PUBLIC '-//A//EN' 'a.dtd' [<!ATTLIST nta x CDATA 'y'><!ENTITY a SYSTEM 'a'>]>" + tail,
+         Result::declares},
+        {"<!DOCTYPE nta PUBLIC '<!ENTITY a \"b\">' 'a.dtd'>" + tail, Result::clean},
+        {"<!DOCTYPE nta [<!ELEMENT nta ANY><!-- <!ENTITY a 'b'> -->]>" + tail, Result::clean},
+        // After the first element nothing counts: a declaration there is an
+        // error the reader meets.
+        {"<nta><!DOCTYPE nta [<!ENTITY a 'b'>]>", Result::clean},
+        {"<nta><![CDATA[<!DOCTYPE nta [<!ENTITY a 'b'>]>]]></nta>", Result::clean},
+        // So does an error before a declaration.
+        {"<!DOCTYPE nta [<!ELEMENT>]><!DOCTYPE nta [<!ENTITY a 'b'>]>" + tail, Result::clean},
+        {"", Result::clean},
+        {"<!DOCTYPE nta [<!ENTITY a 'b'>]>", Result::declares},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkWhole(c.document), c.result) << c.document;
+        size_t read = 0;
+        EXPECT_EQ(checkBytes(c.document, &read), c.result) << c.document;
+    }
+
+    // Nothing after the first element's start tag is read.
+    size_t read = 0;
+    const std::string document = "<!DOCTYPE nta><nta a='1'>" + std::string(100000, 'x');
+    EXPECT_EQ(checkBytes(document, &read), Result::clean);
+    EXPECT_LT(read, 1000u);
+    EXPECT_EQ(checkBytes("<!DOCTYPE nta [<!ENTITY a 'b'>]>" + std::string(100000, ' '), &read), Result::declares);
+    EXPECT_LT(read, 1000u);
+}
+
+} // namespace
