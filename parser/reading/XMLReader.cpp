@@ -143,7 +143,10 @@ public:
     // element, wherever the reader stands by then.
     class Focus {
     public:
-        Focus(Path& path, const Mark& element) : path_(path), previous_(path.focus_) { path.focus_ = &element.text; }
+        Focus(Path& path, const Mark& element) : path_(path), previous_(path.focus_)
+        {
+            path.focus_ = &element.text;
+        }
         ~Focus() { path_.focus_ = previous_; }
         Focus(const Focus&) = delete;
         Focus& operator=(const Focus&) = delete;
@@ -228,7 +231,8 @@ public:
         if (!reports.failed_) {
             reports.line_ = error->line;
             // The parser's errors carry their column here.
-            reports.column_ = error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE ? error->int2 : 0;
+            const bool parser = error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE;
+            reports.column_ = parser ? error->int2 : 0;
         }
         reports.failed_ = true;
         // For these domains the context is the parser's.
