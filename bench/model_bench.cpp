@@ -320,6 +320,28 @@ BENCHMARK(model_compile)
     ->Args({10, 4000})
     ->Unit(benchmark::kMillisecond);
 
+// CommonBuilder::build of a model with one array of `cells` integers: the
+// variable table must stay linear in the number of cells.
+void model_compile_array_cells(benchmark::State& run)
+{
+    const std::string text = "int a[" + std::to_string(run.range(0)) + "];\nprocess P() { state s; init s; }\nsystem P;";
+    VEKT::ErrorCollector errors;
+    VEKT::TimedAutomataSystem parsed;
+    if (!VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true)) {
+        run.SkipWithError("the generated model does not load");
+        return;
+    }
+    for (auto _ : run) {
+        clearModelTables();
+        base::Handle<CommonBuilder> builder = new CommonBuilder(&parsed);
+        base::Handle<System> system = builder->build();
+        benchmark::DoNotOptimize(system.get());
+    }
+    clearModelTables();
+    run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+BENCHMARK(model_compile_array_cells)->ArgName("cells")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK(program_guard_run);
