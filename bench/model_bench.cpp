@@ -289,12 +289,10 @@ void clearModelTables()
     VariableInfo::metas().clear();
 }
 
-// CommonBuilder::build of a loaded model; items are locations.
-void model_compile(benchmark::State& run)
+// Times CommonBuilder::build of the model `text`, loaded once; `items`
+// are counted per build.
+void compileRepeatedly(benchmark::State& run, const std::string& text, int64_t items)
 {
-    const int processes = int(run.range(0));
-    const int locations = int(run.range(1));
-    const std::string text = generatedModel(processes, locations);
     VEKT::ErrorCollector errors;
     VEKT::TimedAutomataSystem parsed;
     if (!VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true)) {
@@ -308,7 +306,15 @@ void model_compile(benchmark::State& run)
         benchmark::DoNotOptimize(system.get());
     }
     clearModelTables();
-    run.SetItemsProcessed(run.iterations() * processes * locations);
+    run.SetItemsProcessed(run.iterations() * items);
+}
+
+// Items are locations.
+void model_compile(benchmark::State& run)
+{
+    const int processes = int(run.range(0));
+    const int locations = int(run.range(1));
+    compileRepeatedly(run, generatedModel(processes, locations), int64_t(processes) * locations);
 }
 BENCHMARK(model_compile)
     ->ArgNames({"processes", "locations"})
@@ -319,6 +325,15 @@ BENCHMARK(model_compile)
     ->Args({60, 1000})
     ->Args({10, 4000})
     ->Unit(benchmark::kMillisecond);
+
+// One array of `cells` integers: the variable table must stay linear in
+// the number of cells. Items are cells.
+void model_compile_array_cells(benchmark::State& run)
+{
+    const std::string text = "int a[" + std::to_string(run.range(0)) + "];\nprocess P() { state s; init s; }\nsystem P;";
+    compileRepeatedly(run, text, run.range(0));
+}
+BENCHMARK(model_compile_array_cells)->ArgName("cells")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -38,7 +38,7 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
 {
     out << "ok\n.\n" << std::flush;
     CommandLine line;
-    while (readLine(in, line)) {
+    while (out && readLine(in, line)) {
         if (line.length == 0)
             continue;
         try {
@@ -67,7 +67,8 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
             return 1;
         }
     }
-    return 0;
+    // An answer that could not be written fails the session.
+    return out ? 0 : 1;
 }
 
 int runServer(CommandLookup lookup)

@@ -14,12 +14,14 @@
 // message and "." and the loop goes on; any other exception gets the answer
 // "error", "CAUGHT EXCEPTION: " and its message, ".". `out` is flushed after
 // every answer.
-// Returns 0 after quit or at end of input, 1 after a fatal error answer.
+// Returns 0 after quit or at end of input, 1 after a fatal error answer or
+// as soon as a write to `out` has failed (no further line is read then).
 int serve(std::istream& in, std::ostream& out, CommandLookup lookup = findCommand);
 
 // Runs serve on standard input and output. Returns 0 after quit or at end
-// of input; after a fatal error answer it flushes standard output and ends
-// the process with status 1 at once, without static teardown.
+// of input; after a fatal error answer or a failed write it flushes
+// standard output and ends the process with status 1 at once, without
+// static teardown.
 int runServer(CommandLookup lookup = findCommand);
 
 #endif

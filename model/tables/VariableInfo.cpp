@@ -24,18 +24,21 @@ VariableInfo& VariableInfo::metas()
 
 int VariableInfo::findVariable(const std::string& name) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].name == name)
-            return int(i);
-    return -1;
+    auto found = positions_.find(name);
+    return found == positions_.end() ? -1 : found->second;
 }
 
 int VariableInfo::addVariable(const std::string& name, int min, int max, int initial)
 {
-    if (findVariable(name) != -1)
+    const int position = int(rows_.size());
+    if (!positions_.emplace(name, position).second)
         throw RuntimeError("Duplicate variables added to VariableInfo.");
-    int position = int(rows_.size());
-    rows_.push_back({min, max, initial, position, name});
+    try {
+        rows_.push_back({min, max, initial, position, name});
+    } catch (...) {
+        positions_.erase(name);
+        throw;
+    }
     return position;
 }
 

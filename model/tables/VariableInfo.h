@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One integer or meta variable of the active model; index is its position.
@@ -26,7 +27,7 @@ public:
     static VariableInfo& metas();
 
     int size() const { return int(rows_.size()); }
-    // The position of the first row with that name, -1 when none.
+    // The position of the row with that name, -1 when none.
     int findVariable(const std::string& name) const;
     // Appends {min, max, initial, position, name} and returns the position.
     // A name already in the table throws RuntimeError and adds nothing.
@@ -37,7 +38,11 @@ public:
     // The row of that name; a missing name throws RuntimeError.
     VariableInfoEntry& getVariableByName(const std::string& name);
     const std::vector<VariableInfoEntry>& rows() const { return rows_; }
-    void clear() { rows_.clear(); }
+    void clear()
+    {
+        rows_.clear();
+        positions_.clear();
+    }
 
     // Every row's print.
     void print(std::ostream& out) const;
@@ -49,6 +54,8 @@ private:
     VariableInfo() = default;
 
     std::vector<VariableInfoEntry> rows_;
+    // Row position by name: a model may have millions of cells.
+    std::unordered_map<std::string, int> positions_;
 };
 
 #endif

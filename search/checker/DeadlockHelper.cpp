@@ -5,6 +5,7 @@
 #include "cdd/reduce.h"
 #include "dbm/dbm.h"
 #include "model/state/Region.h"
+#include "model/tables/ClockInfo.h"
 #include "search/OptionKeys.h"
 #include "search/pipeline/FunctionToSinkAdapter.h"
 #include "search/pipeline/Generator.h"
@@ -48,6 +49,32 @@ private:
     GlobalState* horizon_;
 };
 
+// Whether the time clock is bounded above against some clock. It never is
+// in the search's states; a state the client sends may bound it.
+bool boundsTimeClock(const Region* zone)
+{
+    const int tau = ClockInfo::timeClock();
+    const uint32_t dim = zone->dimension();
+    if (tau <= 0 || uint32_t(tau) >= dim)
+        return false;
+    for (uint32_t j = 0; j < dim; ++j) {
+        if (j != uint32_t(tau) && zone->bound(uint32_t(tau), j) != DBM_INFINITY)
+            return true;
+    }
+    return false;
+}
+
+// Frees the time clock above: it measures time and is no invariant, so no
+// bound on it limits a delay. The zone stays closed.
+void unboundTimeClock(Region* zone)
+{
+    const uint32_t tau = uint32_t(ClockInfo::timeClock());
+    for (uint32_t j = 0; j < zone->dimension(); ++j) {
+        if (j != tau)
+            zone->bound(tau, j) = DBM_INFINITY;
+    }
+}
+
 } // namespace
 
 DeadlockHelper::DeadlockHelper(DeadlockScope scope) : scope_(scope)
@@ -87,13 +114,19 @@ bool DeadlockHelper::mayDelay(GlobalState* state) const
 
 GlobalState* DeadlockHelper::horizonOf(GlobalState* state) const
 {
-    if (scope_ == DeadlockScope::zone || !mayDelay(state))
+    const bool delays = scope_ == DeadlockScope::valuation && mayDelay(state);
+    const bool timeBounded = boundsTimeClock(state->getZone());
+    if (!delays && !timeBounded)
         return state;
     GlobalState* horizon = state->clone();
-    bool holds = false;
+    bool holds = true;
     try {
-        horizon->delay();
-        holds = system_->applyInvariants(horizon);
+        if (timeBounded)
+            unboundTimeClock(horizon->getZone());
+        if (delays) {
+            horizon->delay();
+            holds = system_->applyInvariants(horizon);
+        }
     } catch (...) {
         horizon->release();
         throw;

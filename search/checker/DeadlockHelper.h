@@ -16,8 +16,9 @@
 
 // Which valuations of a state's zone count as deadlocked.
 enum class DeadlockScope {
-    // Those that can take no edge now or after a delay within the zone:
-    // exact for zones that are already delayed.
+    // Those that can take no edge now or after a delay within the zone
+    // (a bound on the time clock limits no delay): exact for zones that
+    // are already delayed.
     zone,
     // Each valuation on its own: no edge can be taken from it now or after
     // any delay the invariants allow (no delay when the state may not
@@ -70,8 +71,9 @@ private:
     bool mayDelay(GlobalState* state) const;
     // The state whose successors decide for the state's valuations: the
     // state itself in zone scope or when it may not delay, else a copy
-    // delayed within the invariants (null when they leave nothing). The
-    // caller releases a copy.
+    // delayed within the invariants (null when they leave nothing); in
+    // both cases a copy with the time clock unbounded above when the state
+    // bounds it. The caller releases a copy.
     GlobalState* horizonOf(GlobalState* state) const;
     // Whether one pre-image of the last analysis holds the whole zone.
     bool onePreImageHolds(const Region* zone) const;

@@ -9,9 +9,11 @@
 #include "search/OptionKeys.h"
 #include "search/checker/CheckerExceptions.h"
 #include "search/checker/DeadlockExpr.h"
+#include "search/pipeline/AbstractFilter.h"
 #include "search/pipeline/ConnectableCollection.h"
 #include "search/pipeline/Generator.h"
 #include "search/reachability/EvaluateClockGuardFilter.h"
+#include "search/successor/NewSuccessorFilter.h"
 #include "search/successor/TransitionFilter.h"
 
 namespace {
@@ -27,6 +29,52 @@ void clearTables()
     VariableInfo::metas().clear();
     GlobalState::setCostFunction(nullptr);
 }
+
+// Passes on the pairs whose updates evaluate: the successor stage runs on
+// a copy of the pair's state, and a pair whose copy it drops is dropped
+// too, as the search drops that successor. Target invariants play no part.
+// The updates read no clock, so a fault does not depend on the zone.
+class UpdateProbeFilter : public pipeline::AbstractFilter<Succ, Succ> {
+public:
+    // `successors` (the successor stage, set up by the caller) must
+    // outlive the probe; it is connected to the probe's own sink.
+    explicit UpdateProbeFilter(pipeline::Filter<Succ, Succ>& successors) : successors_(successors)
+    {
+        successors_.connect(&arrival_);
+    }
+
+    bool put(Succ* pair) override
+    {
+        GlobalState* state = pair->first;
+        try {
+            Succ probe{state->clone(), pair->second};
+            arrival_.reached = false;
+            successors_.put(&probe);
+        } catch (...) {
+            state->release();
+            throw;
+        }
+        if (!arrival_.reached) {
+            state->release();
+            return false;
+        }
+        return next->put(pair);
+    }
+
+private:
+    struct Arrival : pipeline::Sink<Succ> {
+        bool put(Succ* pair) override
+        {
+            pair->first->release();
+            reached = true;
+            return true;
+        }
+        bool reached = false;
+    };
+
+    pipeline::Filter<Succ, Succ>& successors_;
+    Arrival arrival_;
+};
 
 } // namespace
 
@@ -154,9 +202,14 @@ void VakoruSystem::getTransitions(GlobalState* state, std::list<CollectedSuccess
     stages.add(transitions);
     auto* guards = new EvaluateClockGuardFilter;
     stages.add(guards);
+    pipeline::Connectable* successors = createNewSuccessorFilter();
+    stages.add(successors);
+    auto* updates = new UpdateProbeFilter(dynamic_cast<pipeline::Filter<Succ, Succ>&>(*successors));
+    stages.add(updates);
     CollectSuccessorSink collector(out);
     dynamic_cast<pipeline::Generator<Succ>&>(*transitions).connect(guards);
-    guards->connect(&collector);
+    guards->connect(updates);
+    updates->connect(&collector);
 
     stages.setProperty(option::SYSTEM, system_.get());
     stages.start();

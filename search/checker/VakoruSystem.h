@@ -61,8 +61,10 @@ public:
     // Appends, per enabled combination of edges of the state in the order
     // the transition stage yields them, a copy of the state cut by the
     // edges' clock guards together with the edges; combinations whose
-    // guards leave nothing are left out. The state stays the caller's (a
-    // state of this model's System); the appended states are the caller's.
+    // guards leave nothing, or whose updates fail to evaluate, are left
+    // out (a target invariant that cannot hold leaves a combination in).
+    // The state stays the caller's (a state of this model's System); the
+    // appended states are the caller's.
     void getTransitions(GlobalState* state, std::list<CollectedSuccessor>& out);
 
     // The active model, null when none.

@@ -438,6 +438,71 @@ std::vector<Session> loopSessions()
     };
 }
 
+// getTransitions lists what the search could take: a combination whose
+// updates fault is left out (the search drops that successor), one whose
+// target invariant cannot hold stays in; the deadlocked pieces agree.
+std::vector<Session> enabledTransitionSessions()
+{
+    const std::string counter = upload({"int[0, 2] c;", {{"P", "", "", {{"A"}}, {{"A", "A", "", "", "c++"}}}}, "",
+                                        "system P;"});
+    const Lines counterUpload = {"ok", ".", "c ", "t(0) ", "P", "P", ".", "."};
+
+    // P's updates fault on c == 2, i outside 0..1 and i == 0; Q's h?
+    // faults on c == 2 unless the sender's update ran first, its g? on i.
+    const std::string faults
+        = upload({"int[0, 2] c; int i; int a[2]; chan h; broadcast chan g;",
+                  {{"P", "", "", {{"A"}},
+                    {{"A", "A", "", "", "c++"}, {"A", "A", "", "", "a[i] = 1"}, {"A", "A", "", "", "c = 4 / i"},
+                     {"A", "A", "", "h!", ""}, {"A", "A", "", "g!", ""}, {"A", "A", "", "h!", "c = 0"}}},
+                   {"Q", "", "", {{"B"}}, {{"B", "B", "", "h?", "c++"}, {"B", "B", "", "g?", "a[i] = 2"}}}},
+                  "",
+                  "system P, Q;"});
+    const Lines faultsUpload = {"ok", ".", "c i a[0] a[1] ", "t(0) ", "P", "P", "Q", "Q", ".", "."};
+    auto at = [](int c, int i) { return block({0, 0}, {}, {c, i, 0, 0}); };
+
+    // A -> B when x >= 1, B with y <= 2.
+    const std::string invariant = upload(
+        {"clock x, y;", {{"P", "", "", {{"A"}, {"B", "y <= 2"}}, {{"A", "B", "x >= 1", "", ""}}}}, "", "system P;"});
+    const Lines invariantUpload = {"ok", ".", "", "t(0) x y ", "P", "P", ".", "."};
+    const std::string equal = request({0}, {{1, 2, 0}, {2, 1, 0}});
+    const std::string beyond = request({0}, {{0, 1, -6}, {1, 2, 0}, {2, 1, 0}});
+
+    return {
+        {"UpdateThatFaultsIsNotListed",
+         counter + "getTransitions\n" + request({0}, {}, {2}) + "getTransitions\n" + request({0}, {}, {1})
+             + "getSuccessor\n" + request({0}, {}, {2}) + "1\n0\n1\n.\n",
+         concat({counterUpload, {"ok"}, block({0}, {}, {2}), {".", ".", "ok"}, block({0}, {}, {1}),
+                 {"0 1", ".", ".", "ok", "."}})},
+        // Updates run as the successor runs them: the sender's first.
+        {"EveryKindOfUpdateFault",
+         faults + "getTransitions\n" + joinLines(at(2, 0)) + "getTransitions\n" + joinLines(at(1, 2))
+             + "getSuccessor\n" + joinLines(at(2, 0)) + "2\n0\n4\n1\n1\n.\n",
+         concat({faultsUpload, {"ok"}, at(2, 0), {"0 2", "."}, at(2, 0), {"0 6", "1 1", "."}, at(2, 0),
+                 {"0 5", "1 2", ".", ".", "ok"}, at(1, 2), {"0 1", "."}, at(1, 2), {"0 3", "."}, at(1, 2),
+                 {"0 4", "1 1", "."}, at(1, 2), {"0 6", "1 1", ".", ".", "ok", "."}})},
+        // From x = y the entry x >= 1 meets the deadlocked piece x > 2,
+        // where B's invariant fails; from x = y >= 3 the entry is listed
+        // and its whole zone is deadlocked, and there is no successor.
+        {"TargetInvariantThatCannotHoldStaysListed",
+         invariant + "getTransitions\n" + equal + "getTransitions\n" + beyond + "getSuccessor\n" + beyond
+             + "1\n0\n1\n.\n",
+         concat({invariantUpload, {"ok"}, block({0}, {{0, 1, -2}, {1, 2, 0}, {2, 1, 0}}), {"0 1", "."},
+                 block({0}, {{0, 1, -3}, {1, 2, 0}, {2, 1, 0}}), {".", ".", "ok"},
+                 block({0}, {{0, 1, -6}, {1, 2, 0}, {2, 1, 0}}), {"0 1", "."},
+                 block({0}, {{0, 1, -6}, {1, 2, 0}, {2, 1, 0}}), {".", ".", "ok", "."}})},
+        // Under trace 3 the time clock (clock 2) bounded by 3 limits the
+        // entries' zones but no delay: nothing in A's zone is deadlocked;
+        // from x <= 1 the edge is not enabled and the whole zone is.
+        {"TimeClockBoundIsNoInvariant",
+         "setOptions\ntrace 3\n.\n" + upload(oneEdge()) + "getTransitions\n" + request({0}, {{1, 0, 10}, {2, 0, 6}})
+             + "getTransitions\n" + request({0}, {{1, 0, 2}, {2, 0, 6}}) + "setOptions\nzoneFormat 0\n.\n"
+             + "getTransitions\n" + request({0}, {{1, 0, 10}, {2, 0, 6}}),
+         concat({{"ok", "."}, oneEdgeUpload, {"ok"}, block({0}, {{0, 1, -4}, {0, 2, 0}, {1, 0, 10}}),
+                 {"0 1", ".", ".", "ok"}, block({0}, {{0, 1, 0}, {0, 2, 0}, {1, 0, 2}}), {".", ".", "ok", ".", "ok"},
+                 block({0}, {{0, 0, 0}, {0, 1, -4}, {1, 0, 10}, {1, 1, 0}}), {"0 1", ".", "."}})},
+    };
+}
+
 class CommandSession : public testing::TestWithParam<Session> {};
 
 TEST_P(CommandSession, AnswersExactly)
@@ -456,6 +521,8 @@ std::string sessionName(const testing::TestParamInfo<Session>& info)
 
 INSTANTIATE_TEST_SUITE_P(OneEdge, CommandSession, testing::ValuesIn(oneEdgeSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(TwoProcesses, CommandSession, testing::ValuesIn(twoProcessSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(EnabledTransitions, CommandSession, testing::ValuesIn(enabledTransitionSessions()),
+                         sessionName);
 INSTANTIATE_TEST_SUITE_P(Loops, CommandSession, testing::ValuesIn(loopSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(WithoutModel, CommandSession, testing::ValuesIn(stateFreeSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(Settings, CommandSession, testing::ValuesIn(settingSessions()), sessionName);

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +168,64 @@ TEST(ExampleSessions, AnswerAsDocumented)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// Runs the server with `input` on standard input and standard output on
+// `output`; returns the wait status.
+int runWithOutputTo(int output, const std::string& input, bool ignorePipeSignal)
+{
+    int toChild[2];
+    if (pipe(toChild) != 0)
+        return -1;
+    // The input is small enough to sit in the pipe before the child reads.
+    const bool sent = write(toChild[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(toChild[1]);
+    pid_t child = sent ? fork() : -1;
+    if (child == 0) {
+        std::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        close(toChild[0]);
+        close(output);
+        execl(server, server, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    int status = -1;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return status;
+}
+
+// A write that fails ends the server with status 1; under the default
+// SIGPIPE a closed pipe ends it by the signal.
+TEST(FailedOutput, EndsWithStatusOne)
+{
+    const std::string input = "version\nversion\n";
+    {
+        SCOPED_TRACE("full disk");
+        int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        int status = runWithOutputTo(full, input, false);
+        close(full);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+    for (bool ignorePipeSignal : {true, false}) {
+        SCOPED_TRACE(ignorePipeSignal ? "closed pipe, SIGPIPE ignored" : "closed pipe, default SIGPIPE");
+        int fromChild[2];
+        ASSERT_EQ(pipe(fromChild), 0);
+        close(fromChild[0]);
+        int status = runWithOutputTo(fromChild[1], input, ignorePipeSignal);
+        close(fromChild[1]);
+        if (ignorePipeSignal) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -79,6 +80,24 @@ TEST_F(TablesTest, VariablesRefuseDuplicatesAndUnknownPositions)
     std::ostringstream out;
     metas.print(out);
     EXPECT_EQ(out.str(), "Variable #depth (0)\n  Domain: [0, 2147483647] = 0\n");
+}
+
+// The name index follows the rows: a refused duplicate keeps the first
+// row's position, and clear frees every name.
+TEST_F(TablesTest, VariableNamesAreFoundByPositionUntilCleared)
+{
+    auto& integers = VariableInfo::integers();
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(integers.addVariable("a[" + std::to_string(i) + "]", 0, 1, 0), i);
+    EXPECT_THROW(integers.addVariable("a[7]", 0, 1, 0), RuntimeError);
+    EXPECT_EQ(integers.findVariable("a[7]"), 7);
+    EXPECT_EQ(integers.findVariable("a[999]"), 999);
+    EXPECT_EQ(integers.findVariable("a[1000]"), -1);
+
+    integers.clear();
+    EXPECT_EQ(integers.findVariable("a[7]"), -1);
+    EXPECT_EQ(integers.addVariable("a[7]", 0, 1, 0), 0);
+    EXPECT_EQ(integers.getVariableByName("a[7]").index, 0);
 }
 
 TEST_F(TablesTest, ChannelsStartAtOneAndCountUrgentOnes)

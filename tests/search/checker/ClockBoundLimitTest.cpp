@@ -187,25 +187,29 @@ TEST(ClockBoundLimitTest, SuccessorsStopAndReturnTheirStates)
     EXPECT_EQ(statesInUse(checker), before);
 }
 
-TEST(ClockBoundLimitTest, EnabledTransitionsStopAtAGuardBeyondTheRange)
+// The listing evaluates the updates as the successor would: a reset
+// beyond the range stops it as a guard beyond the range does.
+TEST(ClockBoundLimitTest, EnabledTransitionsStopAtAGuardOrResetBeyondTheRange)
 {
-    ParsedModel parsed(guarded);
-    const Options options = with(1, 0, 1, 0);
-    ModelChecker checker(&parsed.parsed, &options);
-    const size_t before = statesInUse(checker);
-    GlobalState* state = stateAt(checker, 1, big);
-    std::list<CollectedSuccessor> enabled;
-    EXPECT_THROW(checker.getTransitions(state, enabled), ClockBoundOutOfRange);
-    EXPECT_TRUE(enabled.empty());
-    state->release();
-    EXPECT_EQ(statesInUse(checker), before);
+    for (const std::string* model : {&guarded, &reset}) {
+        ParsedModel parsed(*model);
+        const Options options = with(1, 0, 1, 0);
+        ModelChecker checker(&parsed.parsed, &options);
+        const size_t before = statesInUse(checker);
+        GlobalState* state = stateAt(checker, 1, big);
+        std::list<CollectedSuccessor> enabled;
+        EXPECT_THROW(checker.getTransitions(state, enabled), ClockBoundOutOfRange);
+        EXPECT_TRUE(enabled.empty());
+        state->release();
+        EXPECT_EQ(statesInUse(checker), before);
 
-    state = stateAt(checker, 1, 7);
-    checker.getTransitions(state, enabled);
-    ASSERT_EQ(enabled.size(), 1u);
-    enabled.front().first->release();
-    state->release();
-    EXPECT_EQ(statesInUse(checker), before);
+        state = stateAt(checker, 1, 7);
+        checker.getTransitions(state, enabled);
+        ASSERT_EQ(enabled.size(), 1u);
+        enabled.front().first->release();
+        state->release();
+        EXPECT_EQ(statesInUse(checker), before);
+    }
 }
 
 // The deadlocked part of A leaves along A -> B into B's invariant, which
