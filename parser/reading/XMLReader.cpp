@@ -227,28 +227,16 @@ public:
     {
         if (error == nullptr || error->level < XML_ERR_ERROR)
             return;
-        LibxmlReports& reports = *static_cast<LibxmlReports*>(data);
-        if (!reports.failed_) {
-            reports.line_ = error->line;
-            // The parser's errors carry their column here.
-            const bool parser = error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE;
-            reports.column_ = parser ? error->int2 : 0;
-        }
-        reports.failed_ = true;
+        static_cast<LibxmlReports*>(data)->failed_ = true;
         // For these domains the context is the parser's.
         if ((error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE) && error->ctxt != nullptr)
             xmlStopParser(static_cast<xmlParserCtxtPtr>(error->ctxt));
     }
 
     bool failed() const { return failed_; }
-    // Where in the document the first error was found, 0 when not known.
-    int line() const { return line_; }
-    int column() const { return column_; }
 
 private:
     bool failed_ = false;
-    int line_ = 0;
-    int column_ = 0;
 };
 
 void ignoreGenericReport(void*, const char*, ...) {}
@@ -370,22 +358,10 @@ private:
                 path_.push(tag);
             }
         }
+        // The walk ends at the element reached, which libxml2, reading
+        // ahead, may have passed by a few hundred bytes.
         if (failed)
-            notWellFormed();
-    }
-
-    // libxml2 refused the document or reported an error in it. The walk
-    // ends at the element reached, which libxml2, reading ahead, may have
-    // passed by a few hundred bytes: the message says where in the
-    // document it found the first error.
-    [[noreturn]] void notWellFormed()
-    {
-        if (reports_.line() > 0 && reports_.column() > 0)
-            throw StructureFault("The document is not well-formed XML (line %d pos %d)", reports_.line(),
-                                 reports_.column());
-        if (reports_.line() > 0)
-            throw StructureFault("The document is not well-formed XML (line %d)", reports_.line());
-        throw StructureFault("%s", "The document is not well-formed XML");
+            throw StructureFault("%s", "The document is not well-formed XML");
     }
 
     // Whether the next element is `tag`, without consuming it; an empty one

@@ -21,8 +21,8 @@ class ParserBuilder;
 // recorded at the element reached and the result is -1. Whatever the
 // builder received until then stays built. Otherwise the result is 0. Every
 // error libxml2 reports, also one it recovers from, is such a fault ("The
-// document is not well-formed XML (line L pos C)", at the document's line
-// and column where libxml2 found it).
+// document is not well-formed XML", at the element the walk has reached:
+// libxml2 reads ahead of it).
 //
 // An element's text is its first child when that is a text; text of it
 // cut off by a comment or a processing instruction is not read, and an

@@ -63,9 +63,9 @@ TEST(LoadModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
          "ok\nerror\n\n-1 -1 -1 -1\nEntity declarations are not allowed\n.\n.\n"},
         {"<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n"
          "<nta><declaration>clock x;</declaration>" + edge,
-         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML (line 2 pos 167)\n.\n.\n"},
+         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML\n.\n.\n"},
         {"<nta><declaration>clock x;</declaration><template n:x=\"1\"><name>P</name></template></nta>",
-         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML (line 1 pos 58)\n.\n.\n"},
+         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML\n.\n.\n"},
     };
     for (const Case& c : cases) {
         std::istringstream request(c.document + "\n.\n");

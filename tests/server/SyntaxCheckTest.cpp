@@ -213,7 +213,7 @@ std::vector<CheckCase> cases()
         {"EntityLoop", entityLoop, rejected(entitiesDeclared)},
         {"ExpansionBomb", expansionBomb(), rejected(entitiesDeclared)},
         {"UndefinedNamespacePrefix", oneLocation("<name n:x=\"1\">A</name>", "clock x;"),
-         rejected({"error", "", "-1 -1 -1 -1", "The document is not well-formed XML (line 1 pos 95)", "."})},
+         rejected({"error", "", "-1 -1 -1 -1", "The document is not well-formed XML", "."})},
         {"PublicDocumentTypeOfAnEditor",
          editorPrologue + ModelDocument().text().substr(ModelDocument().text().find("<nta>")), accepted({})},
         {"LineBreakInAMessageStaysInItsLine",

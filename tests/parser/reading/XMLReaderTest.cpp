@@ -296,7 +296,7 @@ TEST(XMLReader, LibxmlErrorsRefuseTheDocumentAndAreNeverWritten)
     std::string written = testing::internal::GetCapturedStdout();
     written += testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(describe(errors), "The document is not well-formed XML (line 1 pos 10) @/nta");
+    EXPECT_EQ(describe(errors), "The document is not well-formed XML @/nta");
     EXPECT_EQ(written, "");
 
     // Errors that libxml2 recovers from refuse the document as well: after
@@ -310,14 +310,14 @@ TEST(XMLReader, LibxmlErrorsRefuseTheDocumentAndAreNeverWritten)
     };
     const Case cases[] = {
         {withTemplate("<location id=\"a\"><label n:x=\"1\" kind=\"comments\">x</label></location><init ref=\"a\"/>"),
-         "The document is not well-formed XML (line 1 pos 63) @"},
+         "The document is not well-formed XML @"},
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n"
          "<nta><declaration>int i; &more;</declaration><system>system P;</system></nta>",
-         "The document is not well-formed XML (line 3 pos 32) @"},
+         "The document is not well-formed XML @"},
         {"<nta><declaration>int \xff;</declaration><system>system P;</system></nta>",
-         "The document is not well-formed XML (line 1 pos 23) @"},
+         "The document is not well-formed XML @"},
         {withTemplate("<location id=\"a\">" + labels + "</location><init ref=\"a\"/>"),
-         "The document is not well-formed XML (line 1 pos 63) @"},
+         "The document is not well-formed XML @"},
     };
     for (const Case& c : cases) {
         Loaded loaded = loadCapturingOutput(c.document, &written);
@@ -494,16 +494,16 @@ TEST(XMLReader, StructuralFaultsAreReported)
          "</transition></template><system/></nta>",
          "Element 'source' is missing @/nta/template[1]/transition[1]/target"},
         {"<nta><declaration>int x;</declaration><template><name>P",
-         "The document is not well-formed XML (line 1 pos 55) @/nta/template[1]/name"},
+         "The document is not well-formed XML @/nta/template[1]/name"},
         {"<nta><declaration>int x;</declaration></nta>", "The document ends before its 'system' element @/nta"},
         {"<nta/>", "The document ends before its 'system' element @/nta"},
-        {"", "The document is not well-formed XML (line 1 pos 1) @"},
+        {"", "The document is not well-formed XML @"},
         {"<nta><system>system P;</system><declaration>int y;</declaration></nta>", ""},
         {"<nta><template><location id=\"a\"/><init ref=\"a\"/></template><declaration>int y;</declaration>"
          "<system>system P;</system></nta>",
          "Element 'declaration' is out of place @/nta/declaration"},
         {"<nta><declaration>int x;</declaration><system>system P;</system></nta><extra/>",
-         "The document is not well-formed XML (line 1 pos 71) @"},
+         "The document is not well-formed XML @"},
     };
     for (const Case& c : cases) {
         Loaded loaded = load(c.document);
@@ -519,7 +519,7 @@ TEST(XMLReader, ANulByteMakesTheDocumentIllFormed)
     Loaded loaded = load(document);
     EXPECT_EQ(loaded.result, -1);
     EXPECT_EQ(loaded.calls, "");
-    EXPECT_EQ(loaded.errors, "The document is not well-formed XML (line 1 pos 6) @");
+    EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
 }
 
 // A file that is removed with the object.
