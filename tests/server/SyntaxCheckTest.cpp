@@ -3,6 +3,7 @@
 #include "fixtures/ModelDocument.h"
 #include "fixtures/Lines.h"
 #include "fixtures/ServerProcess.h"
+#include "tests/parser/reading/EntityBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -82,18 +83,10 @@ const std::string entityLoop =
     "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">&h;</label></transition>"
     "</template><system>system P;</system></nta>";
 
-// Ten entities, each ten times the one before, the last one in the
-// global declaration: 10^10 characters.
+// The ten-tenfold entities, the last one in the global declaration.
 std::string expansionBomb()
 {
-    std::string subset = "<!ENTITY e0 \"int a;\">";
-    for (int k = 1; k < 10; ++k) {
-        subset += "<!ENTITY e" + std::to_string(k) + " \"";
-        for (int copy = 0; copy < 10; ++copy)
-            subset += "&e" + std::to_string(k - 1) + ";";
-        subset += "\">";
-    }
-    return "<!DOCTYPE nta [" + subset + "]>" + oneLocation("", "clock x; &e9;");
+    return testing_xml::expansionBombDoctype() + oneLocation("", "clock x; &e9;");
 }
 
 const std::vector<std::string> bothFlags = {"error", "/nta/template[1]/location[1]", "-1 -1 -1 -1",

@@ -5,6 +5,7 @@
 #include "parser/building/SystemBuilder.h"
 #include "parser/reading/TextParser.h"
 #include "parser/parsed/TimedAutomataSystem.h"
+#include "tests/parser/reading/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -86,26 +87,7 @@ Outcome loadXML(const std::string& text)
     });
 }
 
-// A file that is removed with the object.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& text)
-    {
-        char name[] = "/tmp/vakoru-load-XXXXXX";
-        int descriptor = mkstemp(name);
-        path = name;
-        if (descriptor >= 0) {
-            FILE* file = fdopen(descriptor, "w");
-            fwrite(text.data(), 1, text.size(), file);
-            fclose(file);
-        }
-    }
-    ~TemporaryFile() { std::remove(path.c_str()); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    std::string path;
-};
+using testing_xml::TemporaryFile;
 
 const std::string guardLabel = "/nta/template[1]/transition[1]/label[1]";
 

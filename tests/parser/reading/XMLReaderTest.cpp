@@ -4,7 +4,9 @@
 #include "parser/parsed/TimedAutomataSystem.h"
 #include "parser/reading/XMLReader.h"
 
+#include "tests/parser/reading/EntityBomb.h"
 #include "tests/parser/reading/RecordingBuilder.h"
+#include "tests/parser/reading/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 
 namespace {
+
+using testing_xml::TemporaryFile;
 
 struct Loaded {
     int result;
@@ -382,17 +386,13 @@ TEST(XMLReader, StartTagsWithTooManyAttributesAreRefusedUnparsed)
     EXPECT_EQ(refused.result, -1);
     EXPECT_EQ(refused.calls, "");
     EXPECT_EQ(refused.errors, "An element has more than 256 attributes @");
-    char name[] = "/tmp/vakoru-attributes-XXXXXX";
-    int descriptor = mkstemp(name);
-    ASSERT_GE(descriptor, 0);
-    FILE* file = fdopen(descriptor, "w");
-    std::fputs(("<nta><system" + attributes(300) + ">system P;</system></nta>").c_str(), file);
-    std::fclose(file);
-    RecordingBuilder builder;
-    VEKT::ErrorCollector fromFile;
-    EXPECT_EQ(VEKT::parseXMLFile(name, &builder, &fromFile, true), -1);
-    std::remove(name);
-    EXPECT_EQ(describe(fromFile), "An element has more than 256 attributes @");
+    {
+        TemporaryFile file("<nta><system" + attributes(300) + ">system P;</system></nta>");
+        RecordingBuilder builder;
+        VEKT::ErrorCollector fromFile;
+        EXPECT_EQ(VEKT::parseXMLFile(file.path.c_str(), &builder, &fromFile, true), -1);
+        EXPECT_EQ(describe(fromFile), "An element has more than 256 attributes @");
+    }
 
     Loaded accepted =
         load("<nta><declaration" + attributes(256) + ">int x;</declaration><system>system P;</system></nta>");
@@ -522,39 +522,6 @@ TEST(XMLReader, ANulByteMakesTheDocumentIllFormed)
     EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
 }
 
-// A file that is removed with the object.
-struct TemporaryFile {
-    explicit TemporaryFile(const std::string& text)
-    {
-        char name[] = "/tmp/vakoru-xml-XXXXXX";
-        int descriptor = mkstemp(name);
-        path = name;
-        if (descriptor >= 0) {
-            FILE* file = fdopen(descriptor, "w");
-            std::fputs(text.c_str(), file);
-            std::fclose(file);
-        }
-    }
-    ~TemporaryFile() { std::remove(path.c_str()); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    std::string path;
-};
-
-// Ten entities, each ten times the one before: the last one stands for
-// 10^10 characters.
-std::string expansionBomb()
-{
-    std::string subset = "<!ENTITY e0 \"int a;\">";
-    for (int k = 1; k < 10; ++k) {
-        subset += "<!ENTITY e" + std::to_string(k) + " \"";
-        for (int copy = 0; copy < 10; ++copy)
-            subset += "&e" + std::to_string(k - 1) + ";";
-        subset += "\">";
-    }
-    return "<!DOCTYPE nta [" + subset + "]>";
-}
-
 TEST(XMLReader, DocumentsThatDeclareEntitiesAreRefusedUnread)
 {
     // Nothing of such a document is read, so no entity is ever expanded:
@@ -568,7 +535,7 @@ TEST(XMLReader, DocumentsThatDeclareEntitiesAreRefusedUnread)
     const std::string subsets[] = {
         "<!DOCTYPE nta [<!ENTITY h \"x &gt; 1\">]>",
         "<!DOCTYPE nta [<!ENTITY h \"&g;\"><!ENTITY g \"&h;\">]>",
-        expansionBomb() + "<!-- &e9; -->",
+        testing_xml::expansionBombDoctype() + "<!-- &e9; -->",
         "<!DOCTYPE nta SYSTEM 'model.dtd' [<!ENTITY % p \"<!ENTITY h 'x'>\"> %p;]>",
         "<!DOCTYPE nta [<!ENTITY h SYSTEM \"file://" + secret.path + "\">]>",
         "<!DOCTYPE nta [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>]>",
@@ -582,7 +549,7 @@ TEST(XMLReader, DocumentsThatDeclareEntitiesAreRefusedUnread)
         EXPECT_EQ(loaded.errors, "Entity declarations are not allowed @") << subset;
         EXPECT_EQ(written, "") << subset;
     }
-    std::string bomb = expansionBomb() + "<nta><declaration>&e9;</declaration><system>system P;</system></nta>";
+    std::string bomb = testing_xml::expansionBombDoctype() + "<nta><declaration>&e9;</declaration><system>system P;</system></nta>";
     Loaded loaded = load(bomb);
     EXPECT_EQ(loaded.errors, "Entity declarations are not allowed @");
     TemporaryFile file(bomb);
@@ -662,16 +629,12 @@ TEST(XMLReader, BuilderExceptionsSkipTheRestOfTheirElement)
 
 TEST(XMLReader, ReadsAFileAndThePathLeavesTheCollector)
 {
-    char name[] = "/tmp/vakoru-xml-XXXXXX";
-    int descriptor = mkstemp(name);
-    ASSERT_GE(descriptor, 0);
-    FILE* file = fdopen(descriptor, "w");
-    std::fputs("<nta>\n  <declaration>int x</declaration>\n  <system>system P;</system>\n</nta>\n", file);
-    std::fclose(file);
     RecordingBuilder builder;
     VEKT::ErrorCollector errors;
-    EXPECT_EQ(VEKT::parseXMLFile(name, &builder, &errors, true), 0);
-    std::remove(name);
+    {
+        TemporaryFile file("<nta>\n  <declaration>int x</declaration>\n  <system>system P;</system>\n</nta>\n");
+        EXPECT_EQ(VEKT::parseXMLFile(file.path.c_str(), &builder, &errors, true), 0);
+    }
     EXPECT_EQ(describe(errors), "syntax error, unexpected $end, expecting ';' or ',' "
                                 "@/nta/declaration 1.5-1.6");
     // Records added after the reader is gone carry no path.
