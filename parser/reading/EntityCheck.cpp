@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
-#include <climits>
 
 namespace VEKT {
 
@@ -82,9 +81,12 @@ void EntityCheck::conclude(Result result)
 
 void EntityCheck::parse(const char* data, size_t size, bool last)
 {
+    // In pieces: libxml2 keeps a copy of what it is given, and the answer
+    // is mostly known within the first piece.
+    constexpr size_t pieceSize = 65536;
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(parser_);
     do {
-        int piece = size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
+        int piece = static_cast<int>(size < pieceSize ? size : pieceSize);
         xmlParseChunk(parser, data, piece, last && static_cast<size_t>(piece) == size);
         data += piece;
         size -= static_cast<size_t>(piece);

@@ -52,6 +52,8 @@ TEST(EntityCheck, FindsDeclarationsOnlyInTheDocumentType)
         {"<!DOCTYPE nta [<!ELEMENT>]><!DOCTYPE nta [<!ENTITY a 'b'>]>" + tail, Result::clean},
         {"", Result::clean},
         {"<!DOCTYPE nta [<!ENTITY a 'b'>]>", Result::declares},
+        // A declaration past the first pieces that libxml2 is given.
+        {"<!--" + std::string(200000, ' ') + "--><!DOCTYPE nta [<!ENTITY a 'b'>]>" + tail, Result::declares},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(checkWhole(c.document), c.result) << c.document;
