@@ -7,7 +7,7 @@
 namespace VEKT {
 
 // libxml2 calls these with its parser context, whose private pointer is the
-// check.
+// check once the context is made.
 struct EntityCheckCallbacks {
     static EntityCheck& of(void* context)
     {
@@ -31,9 +31,14 @@ struct EntityCheckCallbacks {
         of(context).conclude(EntityCheck::Result::clean);
     }
 
+    // An error raised while the context is made (an encoding the first
+    // bytes name and libxml2 cannot read) comes before the private pointer
+    // is set: start() finds it in the context.
     static void report(void* context, xmlErrorPtr error)
     {
-        if (context != nullptr && error != nullptr && error->level >= XML_ERR_ERROR)
+        if (context == nullptr || static_cast<xmlParserCtxtPtr>(context)->_private == nullptr)
+            return;
+        if (error != nullptr && error->level >= XML_ERR_ERROR)
             of(context).conclude(EntityCheck::Result::clean);
     }
 };
@@ -68,6 +73,8 @@ void EntityCheck::start()
     parser->_private = this;
     xmlCtxtUseOptions(parser, XML_PARSE_NOCDATA | XML_PARSE_NONET);
     parser_ = parser;
+    if (parser->wellFormed == 0)
+        conclude(Result::clean);
 }
 
 void EntityCheck::conclude(Result result)

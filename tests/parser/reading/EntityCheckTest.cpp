@@ -51,6 +51,10 @@ TEST(EntityCheck, FindsDeclarationsOnlyInTheDocumentType)
         // So does an error before a declaration.
         {"<!DOCTYPE nta [<!ELEMENT>]><!DOCTYPE nta [<!ENTITY a 'b'>]>" + tail, Result::clean},
         {"", Result::clean},
+        // First bytes that name an encoding libxml2 cannot switch to: the
+        // error comes while its parser is made.
+        {std::string("\0<\0\0\0m", 6), Result::clean},
+        {std::string("\0\0<\0", 4) + "<!DOCTYPE nta [<!ENTITY a 'b'>]>", Result::clean},
         {"<!DOCTYPE nta [<!ENTITY a 'b'>]>", Result::declares},
         // A declaration past the first pieces that libxml2 is given.
         {"<!--" + std::string(200000, ' ') + "--><!DOCTYPE nta [<!ENTITY a 'b'>]>" + tail, Result::declares},

@@ -520,6 +520,13 @@ TEST(XMLReader, ANulByteMakesTheDocumentIllFormed)
     EXPECT_EQ(loaded.result, -1);
     EXPECT_EQ(loaded.calls, "");
     EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
+
+    // First bytes that name an encoding libxml2 cannot read.
+    for (const std::string& bytes : {std::string("\0<\0\0\0m", 6), std::string("\0\0<\0<nta/>", 10)}) {
+        loaded = load(bytes);
+        EXPECT_EQ(loaded.result, -1);
+        EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
+    }
 }
 
 TEST(XMLReader, DocumentsThatDeclareEntitiesAreRefusedUnread)
