@@ -63,7 +63,7 @@ PropertyRun decode(const std::string& text)
 
 } // namespace
 
-IsolatedRun runIsolated(const std::string& document, const std::string& property, int order,
+IsolatedRun runIsolated(const std::string& document, const std::string& property, int order, int reduction,
                         unsigned limitSeconds)
 {
     IsolatedRun result;
@@ -83,7 +83,7 @@ IsolatedRun runIsolated(const std::string& document, const std::string& property
     if (child == 0) {
         close(channel[0]);
         alarm(limitSeconds);
-        writeAll(channel[1], encode(runProperty(document, property, order)));
+        writeAll(channel[1], encode(runProperty(document, property, order, reduction)));
         close(channel[1]);
         _exit(0);
     }

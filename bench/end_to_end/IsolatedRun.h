@@ -17,10 +17,10 @@ struct IsolatedRun {
     bool timedOut = false;
 };
 
-// Runs runProperty(document, property, order) in a forked child that is
+// Runs runProperty(document, property, order, reduction) in a forked child that is
 // killed after `limitSeconds`. A child that dies or times out answers a
 // run that is not checked, with the reason as its error.
-IsolatedRun runIsolated(const std::string& document, const std::string& property, int order,
+IsolatedRun runIsolated(const std::string& document, const std::string& property, int order, int reduction,
                         unsigned limitSeconds);
 
 #endif

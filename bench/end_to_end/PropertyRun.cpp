@@ -68,7 +68,7 @@ long countStored(PassedWaitingList& list)
 
 } // namespace
 
-PropertyRun runProperty(const std::string& document, const std::string& property, int order)
+PropertyRun runProperty(const std::string& document, const std::string& property, int order, int reduction)
 {
     PropertyRun run;
     VEKT::ErrorCollector errors;
@@ -79,6 +79,7 @@ PropertyRun runProperty(const std::string& document, const std::string& property
     }
     Options options;
     options.order = order;
+    options.reduction = reduction;
     options.progress = true;
     try {
         base::Handle<ModelChecker> checker = new ModelChecker(&model, &options);

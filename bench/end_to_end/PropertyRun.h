@@ -31,8 +31,10 @@ struct PropertyRun {
 };
 
 // Checks `property` (one line of the query language) on the XML model
-// `document` in breadth-first (order 0) or depth-first (order 1) order.
-// Uses the process-wide model tables: one run at a time per process.
-PropertyRun runProperty(const std::string& document, const std::string& property, int order);
+// `document` in breadth-first (order 0) or depth-first (order 1) order,
+// under the state-space reduction given (0 none, 1 conservative, the
+// server's default, 2 aggressive). Uses the process-wide model tables: one
+// run at a time per process.
+PropertyRun runProperty(const std::string& document, const std::string& property, int order, int reduction = 1);
 
 #endif

@@ -18,6 +18,7 @@
 //   --safety                      only the safety property (the first)
 //   --property N                  only the N-th property (from 1)
 //   --order bfs|dfs               one search order only
+//   --reduction 0|1|2             the state-space reduction (default 1)
 //   --limit SECONDS               time limit per check (default 600)
 // The exit status is 1 when a verdict differs from the known one.
 
@@ -86,7 +87,7 @@ const char* verdict(const PropertyRun& run)
 void usage()
 {
     std::fprintf(stderr, "usage: end_to_end [--reference | --stores] [--safety] [--property N] [--order bfs|dfs]\n"
-                         "                  [--limit SECONDS] [FAMILY SIZE]...\n");
+                         "                  [--reduction 0|1|2] [--limit SECONDS] [FAMILY SIZE]...\n");
     std::exit(2);
 }
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     std::vector<size_t> only;
     std::vector<int> orders = {0, 1};
     unsigned limit = 600;
+    int reduction = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reference") == 0) {
             reference = true;
@@ -115,6 +117,10 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[i], "bfs") != 0 && std::strcmp(argv[i], "dfs") != 0)
                 usage();
             orders = {std::strcmp(argv[i], "bfs") == 0 ? 0 : 1};
+        } else if (std::strcmp(argv[i], "--reduction") == 0 && i + 1 < argc) {
+            reduction = std::atoi(argv[++i]);
+            if (reduction < 0 || reduction > 2)
+                usage();
         } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limit = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (i + 1 < argc) {
@@ -143,7 +149,7 @@ int main(int argc, char** argv)
                 usage();
             const models::Property& property = model.properties[p - 1];
             for (int order : orders) {
-                const IsolatedRun result = runIsolated(model.document, property.text, order, limit);
+                const IsolatedRun result = runIsolated(model.document, property.text, order, reduction, limit);
                 const PropertyRun& run = result.run;
                 const char* got = verdict(run);
                 const char* expected = property.holds ? "T" : "F";

@@ -89,6 +89,9 @@ public:
 
     const Options& getOptions() const { return options_; }
     const FilterConfiguration& getConfiguration() const { return configuration_; }
+    // The roles the searches are built from; a role replaced here plays its
+    // part from the next search built on.
+    FilterConfiguration& getConfiguration() { return configuration_; }
     // Whether the check in progress (or the last one) continued the
     // previous search.
     bool isReused() const { return reused_; }

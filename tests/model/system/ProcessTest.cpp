@@ -1,4 +1,5 @@
 #include "tests/model/HandBuiltModel.h"
+#include "tests/model/StoreMarkCheck.h"
 
 #include "model/system/SyncBitSet.h"
 
@@ -139,18 +140,83 @@ TEST_F(ProcessTest, CycleMarks)
     }
 }
 
-TEST_F(ProcessTest, CycleMarksAgreeWithTheDirectWalkOnRandomGraphs)
+// Cycles the walk from the initial location never judges, or judges
+// covered by a mark that lies on another cycle, get a mark of their own:
+// the location of the cycle that the walk entered first.
+TEST_F(ProcessTest, CycleMarksCoverTheCyclesTheWalkMisses)
 {
     ChannelInfo::addChannel(false, false, "c", 0);
+    struct Case {
+        const char* name;
+        int n;
+        std::vector<Edge> edges;
+        std::vector<bool> walk;
+        std::vector<bool> marks;
+    } cases[] = {
+        // 0 -> 1 -> 2 -> 3 -> 0 receives and is left to the sender; the
+        // edge 1 -> 3 meets a visited location, and 0 -> 1 -> 3 -> 0 runs
+        // on its own.
+        {"a cycle through a location visited on another branch", 4,
+         {{2, 3, receives}, {3, 0, internal}, {1, 3, internal}, {1, 2, internal}, {0, 1, internal}},
+         {false, false, false, false},
+         {true, false, false, false}},
+        // 2 -> 0 closes 0 -> 1 -> 2 -> 0, covered by the self-loop at 1;
+        // 0 -> 2 -> 0 is not.
+        {"a cover that lies on another cycle", 3,
+         {{0, 1, internal}, {1, 1, internal}, {1, 2, internal}, {2, 0, internal}, {0, 2, internal}},
+         {false, true, false},
+         {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReferenceMarking(c.n, c.edges).marks, c.walk);
+        EXPECT_EQ(marksOf(c.n, c.edges), c.marks);
+    }
+}
+
+// The walk's marks are kept; marks are added only where a cycle that must
+// be covered escaped them, and then no such cycle is left.
+TEST_F(ProcessTest, CycleMarksCoverEveryCycleAndKeepTheWalksMarksWhereTheyDo)
+{
+    ChannelInfo::addChannel(false, false, "c", 0);
+    ChannelInfo::addChannel(false, false, "d", 0);
     std::mt19937 random(13);
-    for (int graph = 0; graph < 400; ++graph) {
+    int repaired = 0;
+    for (int graph = 0; graph < 3000; ++graph) {
         int n = 1 + int(random() % 8);
         int count = int(random() % unsigned(3 * n + 1));
         std::vector<Edge> edges;
         for (int k = 0; k < count; ++k)
-            edges.push_back({int(random() % unsigned(n)), int(random() % unsigned(n)), int(random() % 3) - 1});
-        ASSERT_EQ(marksOf(n, edges), ReferenceMarking(n, edges).marks) << "graph " << graph;
+            edges.push_back({int(random() % unsigned(n)), int(random() % unsigned(n)), int(random() % 5) - 2});
+        SCOPED_TRACE("graph " + std::to_string(graph));
+
+        std::vector<std::string> names;
+        for (int l = 0; l < n; ++l) {
+            std::string name = "L";
+            name += std::to_string(l);
+            names.push_back(name);
+        }
+        HandBuiltModel model({{"P", names}});
+        for (const Edge& e : edges)
+            model.edge(0, e.from, e.to, e.sync);
+        model.finish();
+        const Process& process = *model.processes[0];
+
+        std::vector<bool> walk = ReferenceMarking(n, edges).marks;
+        std::vector<bool> marks;
+        for (int l = 0; l < n; ++l) {
+            marks.push_back(process.isMarked(l));
+            ASSERT_TRUE(marks.back() || !walk[size_t(l)]) << "the walk's mark on " << l << " was dropped";
+        }
+        for (const std::vector<int>& cycle : storemarks::unstoredCycles(process))
+            ADD_FAILURE() << "no mark on " << storemarks::cycleText(cycle);
+        if (storemarks::unstoredCycles(process, &walk).empty())
+            ASSERT_EQ(marks, walk);
+        else
+            ++repaired;
     }
+    // The draw must hold graphs whose walk misses a cycle.
+    EXPECT_GT(repaired, 50);
 }
 
 TEST_F(ProcessTest, LongChainsAreMarkedWithoutDeepRecursion)
