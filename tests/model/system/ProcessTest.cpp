@@ -27,8 +27,8 @@ struct Edge {
     int sync;
 };
 
-// The marks of one process with n locations (initial 0) and these edges.
-std::vector<bool> marksOf(int n, const std::vector<Edge>& edges)
+// One process P with n locations L0 ... (initial L0) and these edges.
+std::unique_ptr<HandBuiltModel> processWith(int n, const std::vector<Edge>& edges)
 {
     std::vector<std::string> names;
     for (int l = 0; l < n; ++l) {
@@ -36,13 +36,20 @@ std::vector<bool> marksOf(int n, const std::vector<Edge>& edges)
         name += std::to_string(l);
         names.push_back(name);
     }
-    HandBuiltModel model({{"P", names}});
+    auto model = std::make_unique<HandBuiltModel>(std::vector<ProcessSpec>{{"P", names}});
     for (const Edge& e : edges)
-        model.edge(0, e.from, e.to, e.sync);
-    model.finish();
+        model->edge(0, e.from, e.to, e.sync);
+    model->finish();
+    return model;
+}
+
+// The marks of that process.
+std::vector<bool> marksOf(int n, const std::vector<Edge>& edges)
+{
+    std::unique_ptr<HandBuiltModel> model = processWith(n, edges);
     std::vector<bool> marks;
     for (int l = 0; l < n; ++l)
-        marks.push_back(model.processes[0]->isMarked(l));
+        marks.push_back(model->processes[0]->isMarked(l));
     return marks;
 }
 
@@ -190,17 +197,8 @@ TEST_F(ProcessTest, CycleMarksCoverEveryCycleAndKeepTheWalksMarksWhereTheyDo)
             edges.push_back({int(random() % unsigned(n)), int(random() % unsigned(n)), int(random() % 5) - 2});
         SCOPED_TRACE("graph " + std::to_string(graph));
 
-        std::vector<std::string> names;
-        for (int l = 0; l < n; ++l) {
-            std::string name = "L";
-            name += std::to_string(l);
-            names.push_back(name);
-        }
-        HandBuiltModel model({{"P", names}});
-        for (const Edge& e : edges)
-            model.edge(0, e.from, e.to, e.sync);
-        model.finish();
-        const Process& process = *model.processes[0];
+        std::unique_ptr<HandBuiltModel> model = processWith(n, edges);
+        const Process& process = *model->processes[0];
 
         std::vector<bool> walk = ReferenceMarking(n, edges).marks;
         std::vector<bool> marks;
