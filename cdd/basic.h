@@ -17,6 +17,15 @@ dbm_bound_t cdd_negate_bound(dbm_bound_t b);
 // Whether b stands for DBM_MINUS_INFINITY.
 inline bool cdd_is_minus_infinity(dbm_bound_t b) { return b < -0x7ffffffd; }
 
+// The tightest finite bound whose negation a diagram also holds finitely:
+// less than -1073741822 (its negation is at most 1073741822).
+constexpr dbm_bound_t CDD_BOUND_TIGHTEST = -0x7ffffffc;
+
+// A zone's entry as a diagram holds it: a tighter bound (a constant at or
+// below -1073741823, which a zone may hold) is loosened to
+// CDD_BOUND_TIGHTEST; every other entry is kept.
+inline dbm_bound_t cdd_loosen_bound(dbm_bound_t b) { return b < CDD_BOUND_TIGHTEST ? CDD_BOUND_TIGHTEST : b; }
+
 // The boolean variable of a boolean level.
 cdd_ref_t cdd_bool_var(uint32_t level);
 

@@ -139,7 +139,8 @@ private:
                 if (bit_set(clockMask_, i) || bit_set(clockMask_, j)) {
                     continue;
                 }
-                node = cdd_interval_over(level, cdd_negate_bound(zone[j * n_ + i]), zone[i * n_ + j], cube.ref());
+                node = cdd_interval_over(level, cdd_negate_bound(cdd_loosen_bound(zone[j * n_ + i])),
+                                         cdd_loosen_bound(zone[i * n_ + j]), cube.ref());
             }
             cube = node;
         }

@@ -115,8 +115,8 @@ cdd_ref_t cdd_from_zone(const dbm_bound_t* dbm, uint32_t dim)
         if (!hasUp && !hasLow) {
             continue;
         }
-        dbm_bound_t up = hasUp ? dbm[i * dim + j] : DBM_INFINITY;
-        dbm_bound_t low = hasLow ? cdd_negate_bound(dbm[j * dim + i]) : DBM_MINUS_INFINITY;
+        dbm_bound_t up = hasUp ? cdd_loosen_bound(dbm[i * dim + j]) : DBM_INFINITY;
+        dbm_bound_t low = hasLow ? cdd_negate_bound(cdd_loosen_bound(dbm[j * dim + i])) : DBM_MINUS_INFINITY;
         cdd_ref_t node = cdd_interval_over(level, low, up, result);
         cdd_ref(node);
         cdd_drop_ref(result);

@@ -13,6 +13,9 @@
 // minimal constraints (the implicit lower bounds x_i >= 0 kept), cdd_false
 // elsewhere. Levels of clocks >= dim or beyond the library's clocks are not
 // used. An empty matrix gives cdd_false, any other of dim 0 or 1 cdd_true.
+// A constraint tighter than a diagram holds (cdd_loosen_bound) is loosened
+// to the tightest one it holds, so the diagram may then hold more than the
+// zone, never less.
 cdd_ref_t cdd_from_zone(const dbm_bound_t* dbm, uint32_t dim);
 
 // Takes one zone out of a reduced diagram and returns the rest (cdd minus

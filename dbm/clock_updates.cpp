@@ -90,6 +90,27 @@ void dbm_free_lower_bounds(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
     dbm[k * dim + k] = DBM_ZERO_WEAK;
 }
 
+void dbm_free_upper_bounds(dbm_bound_t* dbm, uint32_t dim, uint32_t k)
+{
+    dbm_bound_t* row_k = dbm + k * dim;
+    for (uint32_t j = 0; j < dim; ++j) {
+        if (j != k) {
+            row_k[j] = DBM_INFINITY;
+        }
+    }
+}
+
+bool dbm_has_upper_bound(const dbm_bound_t* dbm, uint32_t dim, uint32_t k)
+{
+    const dbm_bound_t* row_k = dbm + k * dim;
+    for (uint32_t j = 0; j < dim; ++j) {
+        if (j != k && row_k[j] != DBM_INFINITY) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void dbm_keep_lower_bounds(dbm_bound_t* dbm, uint32_t dim)
 {
     for (uint32_t i = 1; i < dim; ++i) {

@@ -129,6 +129,14 @@ void dbm_assign_clock_plus(dbm_bound_t* dbm, uint32_t dim, uint32_t k, uint32_t 
 // Removes the lower bounds of x_k (x_k >= 0 stays).
 void dbm_free_lower_bounds(dbm_bound_t* dbm, uint32_t dim, uint32_t k);
 
+// Removes the upper bounds of x_k: every entry (k, j), j != k, becomes
+// DBM_INFINITY, so x_k may grow beyond every other clock.
+void dbm_free_upper_bounds(dbm_bound_t* dbm, uint32_t dim, uint32_t k);
+
+// Whether x_k is bounded above against some clock: an entry (k, j), j != k,
+// is finite. Any matrix.
+bool dbm_has_upper_bound(const dbm_bound_t* dbm, uint32_t dim, uint32_t k);
+
 // Keeps only the lower bounds of the clocks (row 0); closed result.
 void dbm_keep_lower_bounds(dbm_bound_t* dbm, uint32_t dim);
 
@@ -147,6 +155,19 @@ bool dbm_intersect(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim);
 // dst := dst within src's upper bounds on the clocks (the entries (i, 0)),
 // closed. False when empty, as dbm_intersect.
 bool dbm_intersect_upper_bounds(dbm_bound_t* dst, const dbm_bound_t* src, uint32_t dim);
+
+// dst := the past of dst within horizon's upper bounds: dst cut to the
+// entries (i, 0) of horizon, then its past (dbm_down). False when the cut
+// leaves nothing; dst is then empty, as dbm_intersect leaves it.
+//
+// It is the part of a zone Z from which a delay reaches dst without
+// crossing an invariant, provided that the invariants are upper bounds and
+// differences, that Z lies within them and that horizon is Z delayed
+// within them (Z itself when Z may not delay): a delay keeps Z's lower
+// bounds and differences, so of what it reaches only the upper bounds need
+// a check, and the invariants hold all along a delay exactly where they
+// hold at its end.
+bool dbm_past_within(dbm_bound_t* dst, const dbm_bound_t* horizon, uint32_t dim);
 
 // A quick disjointness test (dim >= 2): false when some entry of one zone
 // contradicts the opposite entry of the other. True does not prove that

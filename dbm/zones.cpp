@@ -156,3 +156,12 @@ DBM_VECTORISED int dbm_relation(const dbm_bound_t* a, const dbm_bound_t* b, uint
     }
     return looser ? DBM_SUPERSET : DBM_SUBSET;
 }
+
+bool dbm_past_within(dbm_bound_t* dst, const dbm_bound_t* horizon, uint32_t dim)
+{
+    if (!dbm_intersect_upper_bounds(dst, horizon, dim)) {
+        return false;
+    }
+    dbm_down(dst, dim);
+    return true;
+}

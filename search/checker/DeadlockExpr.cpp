@@ -3,6 +3,7 @@
 #include "cdd/apply.h"
 #include "cdd/reduce.h"
 #include "cdd/zone.h"
+#include "dbm/dbm.h"
 #include "model/compile/CommonBuilder.h"
 #include "model/state/GlobalState.h"
 #include "model/state/PublicState.h"
@@ -15,10 +16,13 @@
 namespace {
 
 // Inserts before `position` one state per convex piece of `part` (a
-// reduced diagram within the zone of `like`), with like's locations and
-// values.
+// reduced diagram of a part of the zone of `like`), with like's locations
+// and values. Each piece is cut to like's zone, which a diagram holds
+// loosened where its bounds lie beyond the diagram's range; a piece that
+// is then empty is dropped.
 void insertPieces(CDD part, const GlobalState* like, StateList& states, StateList::iterator position)
 {
+    const Region* whole = like->getZone();
     while (part.ref() != cdd_false) {
         GlobalState* piece = like->cloneDiscrete();
         Region* zone = piece->getZone();
@@ -28,7 +32,10 @@ void insertPieces(CDD part, const GlobalState* like, StateList& states, StateLis
             piece->release();
             break;
         }
-        states.insert(position, piece);
+        if (dbm_intersect(zone->bounds(), whole->bounds(), zone->dimension()))
+            states.insert(position, piece);
+        else
+            piece->release();
     }
 }
 

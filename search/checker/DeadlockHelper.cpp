@@ -54,25 +54,8 @@ private:
 bool boundsTimeClock(const Region* zone)
 {
     const int tau = ClockInfo::timeClock();
-    const uint32_t dim = zone->dimension();
-    if (tau <= 0 || uint32_t(tau) >= dim)
-        return false;
-    for (uint32_t j = 0; j < dim; ++j) {
-        if (j != uint32_t(tau) && zone->bound(uint32_t(tau), j) != DBM_INFINITY)
-            return true;
-    }
-    return false;
-}
-
-// Frees the time clock above: it measures time and is no invariant, so no
-// bound on it limits a delay. The zone stays closed.
-void unboundTimeClock(Region* zone)
-{
-    const uint32_t tau = uint32_t(ClockInfo::timeClock());
-    for (uint32_t j = 0; j < zone->dimension(); ++j) {
-        if (j != tau)
-            zone->bound(tau, j) = DBM_INFINITY;
-    }
+    return tau > 0 && uint32_t(tau) < zone->dimension()
+        && dbm_has_upper_bound(zone->bounds(), zone->dimension(), uint32_t(tau));
 }
 
 } // namespace
@@ -121,8 +104,10 @@ GlobalState* DeadlockHelper::horizonOf(GlobalState* state) const
     GlobalState* horizon = state->clone();
     bool holds = true;
     try {
+        // The time clock is no invariant: no bound on it limits a delay.
         if (timeBounded)
-            unboundTimeClock(horizon->getZone());
+            dbm_free_upper_bounds(horizon->getZone()->bounds(), horizon->getZone()->dimension(),
+                                  uint32_t(ClockInfo::timeClock()));
         if (delays) {
             horizon->delay();
             holds = system_->applyInvariants(horizon);
@@ -170,19 +155,14 @@ void DeadlockHelper::collectPreImage(GlobalState* successor, const Transition* c
         } catch (const CannotEvaluateExpression&) {
             computed = false;
         }
-        if (computed && !dbm_is_empty(zone->bounds(), zone->dimension())) {
+        // computeRegion marks an empty result in bound (0, 0).
+        if (computed && zone->bounds()[0] >= DBM_ZERO_WEAK) {
             if (mayDelay_ < 0)
                 mayDelay_ = mayDelay(current_);
-            // Waiting towards a valuation beyond the analysed zone may cross
-            // an invariant: the pre-image is cut to the zone's upper bounds
-            // before its past is taken. A delay from the zone keeps its
-            // lower bounds and differences, so within the zone the past is
-            // that of the pre-image cut to the whole zone.
-            if (mayDelay_) {
-                if (!region::intersectUpperBounds(zone, current_->getZone()))
-                    return;
-                dbm_down(zone->bounds(), zone->dimension());
-            }
+            // The analysed zone is a horizon: it lies within the invariants
+            // and, when it may delay, is delayed within them.
+            if (mayDelay_ && !dbm_past_within(zone->bounds(), current_->getZone()->bounds(), zone->dimension()))
+                return;
             preImages_.insert(preImages_.end(), zone->bounds(), zone->bounds() + dimension_ * dimension_);
         }
     }

@@ -36,6 +36,11 @@ enum class DeadlockScope {
 // every clock of the zones analysed; they must be dropped before the
 // library is finished. Analysed states must have non-empty zones. Not
 // re-entrant: one analysis at a time.
+//
+// A diagram holds a zone's bounds tighter than strict -1073741822 loosened
+// (cdd_from_zone), so for a zone with such bounds (only a state a client
+// sends has them) the answers may hold valuations beyond the zone: cut
+// what is taken out of them back to the zone.
 class DeadlockHelper : public base::Object {
 public:
     explicit DeadlockHelper(DeadlockScope scope = DeadlockScope::zone);

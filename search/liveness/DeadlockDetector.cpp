@@ -20,8 +20,6 @@ cdd_ref_t withoutZone(const CDD& diagram, const Region* zone)
     return cdd_apply(diagram.ref(), removed.ref() ^ 1, CDD_AND);
 }
 
-void pastClose(Region* zone) { dbm_down(zone->bounds(), zone->dimension()); }
-
 } // namespace
 
 DeadlockDetector::DeadlockDetector()
@@ -92,7 +90,7 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
     while (!pieces.empty()) {
         GlobalState* piece = pieces.front();
         pieces.pop_front();
-        pastClose(piece->getZone());
+        dbm_down(piece->getZone()->bounds(), piece->getZone()->dimension());
         diagram_ = withoutZone(diagram_, piece->getZone());
         piece->release();
         if (diagram_.ref() == cdd_false) {
@@ -142,16 +140,12 @@ void DeadlockDetector::subtractEnabled(GlobalState* enabled, const Transition* c
         return;
     Region* zone = enabled->getZone();
     system_->computeRegion(examined_, edges, zone);
-    if (dbm_is_empty(zone->bounds(), zone->dimension()))
+    // computeRegion marks an empty result in bound (0, 0).
+    if (zone->bounds()[0] < DBM_ZERO_WEAK)
         return;
-    if (examinedCanDelay_) {
-        // Waiting towards a valuation beyond the delayed zone would cross an
-        // invariant: the pre-image is cut to the zone's upper bounds before
-        // its past is taken.
-        if (!region::intersectUpperBounds(zone, horizon_))
-            return;
-        pastClose(zone);
-    }
+    // The horizon is the successor delayed within the invariants it lies in.
+    if (examinedCanDelay_ && !dbm_past_within(zone->bounds(), horizon_->bounds(), zone->dimension()))
+        return;
     if (region::relation(examined_->getZone(), zone) >= 2) {
         // Nothing of the zone is left: no diagram is needed.
         covered_ = true;

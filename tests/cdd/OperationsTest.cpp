@@ -145,6 +145,44 @@ TEST_F(CddOperationsTest, ZoneConversionWorkedCases)
     EXPECT_EQ(cdd_from_zone(empty, 3), cdd_false);
 }
 
+// A zone may hold lower bounds and differences tighter than a diagram
+// does: the diagram holds each loosened to its tightest, never nothing.
+TEST_F(CddOperationsTest, ZoneConversionLoosensBoundsBeyondTheDiagramsRange)
+{
+    const dbm_bound_t tightest = CDD_BOUND_TIGHTEST;
+    for (dbm_bound_t raw : {dbm_bound_t(-0x7ffffffd), DBM_MINUS_INFINITY, dbm_bound_t(-0x7fffffff), INT32_MIN}) {
+        SCOPED_TRACE(raw);
+        dbm_bound_t zone[9];
+        dbm_init(zone, 3);
+        zone[1] = raw;  // x1 far above
+        ASSERT_TRUE(dbm_close(zone, 3));
+        CDD diagram(zone, 3);
+        dbm_bound_t loose[9];
+        dbm_init(loose, 3);
+        ASSERT_TRUE(dbm_constrain_one(loose, 3, 0, 1, tightest));
+        EXPECT_EQ(diagram.ref(), CDD(loose, 3).ref());
+
+        // x2 - x1 bounded as far down: x2 far above x1.
+        dbm_init(zone, 3);
+        zone[1 * 3 + 2] = raw;
+        ASSERT_TRUE(dbm_close(zone, 3));
+        CDD difference(zone, 3);
+        dbm_bound_t taken[9];
+        EXPECT_EQ(cdd_take_zone(difference.ref(), taken, 3), cdd_false);
+        EXPECT_EQ(taken[1 * 3 + 2], tightest);
+        EXPECT_EQ(taken[0 * 3 + 2], tightest);
+    }
+    // At the tightest bound nothing is loosened.
+    dbm_bound_t zone[9];
+    dbm_init(zone, 3);
+    zone[1] = tightest;
+    ASSERT_TRUE(dbm_close(zone, 3));
+    dbm_bound_t taken[9];
+    CDD diagram(zone, 3);
+    EXPECT_EQ(cdd_take_zone(diagram.ref(), taken, 3), cdd_false);
+    EXPECT_EQ(taken[1], tightest);
+}
+
 TEST_F(CddOperationsTest, ConversionResultIsAliveBeforeTheCallerTakesIt)
 {
     dbm_bound_t zone[16];

@@ -347,6 +347,42 @@ TEST(Core, IntersectUpperBoundsIsTheIntersectionWithTheBoundsAlone)
         }
 }
 
+// The past within a horizon stops at the horizon's upper bounds, weak or
+// strict, and cuts nothing else: its differences stay with the zone.
+TEST(Core, PastWithinAHorizonStopsAtItsUpperBounds)
+{
+    Zone horizon(2);
+    ASSERT_TRUE(horizon.le(1, 0, 5));  // x1 <= 5
+    Zone atEdge(2);
+    ASSERT_TRUE(atEdge.le(0, 1, -5));  // x1 >= 5
+    ASSERT_TRUE(dbm_past_within(atEdge.data(), horizon.data(), 2));
+    EXPECT_EQ(atEdge, horizon);
+    Zone beyond(2);
+    ASSERT_TRUE(beyond.lt(0, 1, -5));  // x1 > 5
+    EXPECT_FALSE(dbm_past_within(beyond.data(), horizon.data(), 2));
+    Zone strict(2);
+    ASSERT_TRUE(strict.lt(1, 0, 5));  // x1 < 5
+    Zone reached(2);
+    ASSERT_TRUE(reached.le(0, 1, -5));
+    EXPECT_FALSE(dbm_past_within(reached.data(), strict.data(), 2));
+
+    // Horizon x1 <= 5 and x1 <= x2; pre-image x1 >= 3 and x1 - x2 >= 2,
+    // beyond the horizon's difference.
+    Zone wide(3);
+    ASSERT_TRUE(wide.le(1, 0, 5));
+    ASSERT_TRUE(wide.le(1, 2, 0));
+    Zone apart(3);
+    ASSERT_TRUE(apart.le(0, 1, -3));
+    ASSERT_TRUE(apart.le(2, 1, -2));
+    Zone expected = apart;
+    ASSERT_TRUE(expected.le(1, 0, 5));
+    dbm_down(expected.data(), 3);
+    ASSERT_TRUE(dbm_past_within(apart.data(), wide.data(), 3));
+    EXPECT_EQ(apart, expected) << zone_fixtures::describe(apart);
+    EXPECT_EQ(apart.at(2, 1), dbm_bound_weak(-2));
+    EXPECT_EQ(apart.at(0, 1), dbm_bound_weak(-2));
+}
+
 // The point tests take DBM_INFINITY as no bound and cannot overflow on
 // large coordinates.
 TEST(Core, PointTestsWithInfiniteEntriesAndLargeCoordinates)

@@ -230,6 +230,14 @@ TEST_P(Oracle, ClockUpdates)
             return exists_witness([&](double t) { return inside(z, with(p, k, p[k] + t)); });
         }, "free_lower_bounds");
 
+        Zone raised = z;
+        dbm_free_upper_bounds(raised.data(), dim(), k);
+        EXPECT_TRUE(is_closed(raised));
+        expect_points(raised, [&](const Point& p) {
+            return exists_witness([&](double t) { return inside(z, with(p, k, p[k] - t)); });
+        }, "free_upper_bounds");
+        EXPECT_EQ(dbm_has_upper_bound(z.data(), dim(), k), raised != z);
+
         Zone moved = z;
         int32_t delta = int32_t(random() % 5) - 2;
         dbm_shift_clock(moved.data(), dim(), k, delta);

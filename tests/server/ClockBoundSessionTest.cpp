@@ -71,7 +71,7 @@ const Lines uploaded = {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."};
 const Lines initialWith7 = {"0", ".", "0", "1", "0", ".", ".", "7", "."};
 
 struct Session {
-    const char* name;
+    std::string name;
     std::string input;
     // The answer lines after the greeting.
     Lines answer;
@@ -182,6 +182,34 @@ std::vector<Session> constantSessions()
     };
 }
 
+// A lower bound on x sent beyond the range of the model's constants, up to
+// the least w: the zone is kept as sent, and whatever of it no edge leaves
+// is its deadlocked piece, written with the bound as sent.
+std::vector<Session> sentBoundSessions()
+{
+    const Network still = {"clock x;", {{"P", "", "", {{"A"}}, {}}}, "", "system P;"};
+    const Network moving = {"clock x;", {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B"}}}}, "", "system P;"};
+    const Network late = {"clock x;", {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "x <= 5"}}}}, "", "system P;"};
+    const Lines loaded = {"ok", ".", "", "t(0) x ", "P", "P", ".", "."};
+    std::vector<Session> sessions;
+    for (const char* w : {"-2147483644", "-2147483645", "-2147483646", "-2147483648"}) {
+        const std::string at = std::string("\n.\n0\n1\n") + w + "\n.\n.\n.\n";
+        const Lines zone = {"0", "1", w, ".", ".", "."};
+        const std::string suffix = std::string("W") + (w + 1);
+        sessions.push_back({"NoEdge" + suffix, upload(still) + "getTransitions\n0" + at,
+                            concat({loaded, {"ok", "0", "."}, zone, {".", "."}})});
+        // From A the edge is taken everywhere; B has no edge.
+        sessions.push_back({"Edge" + suffix,
+                            upload(moving) + "getTransitions\n0" + at + "getTransitions\n1" + at,
+                            concat({loaded, {"ok", "0", "."}, zone, {"0 1", ".", "."}, {"ok", "1", "."}, zone,
+                                    {".", "."}})});
+        // The guard holds nowhere in the zone.
+        sessions.push_back({"GuardedEdge" + suffix, upload(late) + "getTransitions\n0" + at,
+                            concat({loaded, {"ok", "0", "."}, zone, {".", "."}})});
+    }
+    return sessions;
+}
+
 class ClockBoundSession : public testing::TestWithParam<Session> {};
 
 TEST_P(ClockBoundSession, AnswersAndGoesOn)
@@ -200,5 +228,6 @@ std::string sessionName(const testing::TestParamInfo<Session>& info)
 
 INSTANTIATE_TEST_SUITE_P(Bounds, ClockBoundSession, testing::ValuesIn(boundSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(Constants, ClockBoundSession, testing::ValuesIn(constantSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(SentBounds, ClockBoundSession, testing::ValuesIn(sentBoundSessions()), sessionName);
 
 } // namespace
