@@ -30,11 +30,11 @@ void syntaxCheck(std::istream& request, std::ostream& answer);
 void setOptions(std::istream& request, std::ostream& answer);
 
 // Drops the checker, reads an XML model block and answers its errors and
-// warnings; a model without errors becomes the current model, is compiled
-// and answered with its integer names, clock names and process list. A
-// model with errors leaves the previous one current. Raises ProtocolError
-// "Protocol violation when receiving system" when the input ends inside
-// the block.
+// warnings; a model without errors is compiled, becomes the current model
+// and is answered with its integer names, clock names and process list. A
+// model with errors, and any failure (which passes), leave the previous
+// model current. Raises ProtocolError "Protocol violation when receiving
+// system" when the input ends inside the block.
 void newXMLSystem2(std::istream& request, std::ostream& answer);
 
 // The commands below need a model: without one they raise ProtocolError

@@ -9,6 +9,22 @@ FrontEndState& frontEnd()
     return state;
 }
 
+namespace {
+
+// Builds a checker for `model` under the options and makes it the current
+// one, with a copy of the initial state as the simulation state. On
+// failure the front end is as it was.
+void startChecker(FrontEndState& front, VEKT::TimedAutomataSystem* model)
+{
+    base::Handle<ModelChecker> checker = new ModelChecker(model, &front.options);
+    GlobalState* initial = checker->getInitialState();
+    front.currentChecker = checker;
+    front.simulationState = initial;
+    front.simulationStateEmpty = false;
+}
+
+} // namespace
+
 ModelChecker& ensureChecker()
 {
     FrontEndState& front = frontEnd();
@@ -16,12 +32,16 @@ ModelChecker& ensureChecker()
         return *front.currentChecker;
     if (!front.currentSystem)
         throw ProtocolError("No system received");
-    base::Handle<ModelChecker> checker = new ModelChecker(front.currentSystem.get(), &front.options);
-    GlobalState* initial = checker->getInitialState();
-    front.currentChecker = checker;
-    front.simulationState = initial;
-    front.simulationStateEmpty = false;
+    startChecker(front, front.currentSystem.get());
     return *front.currentChecker;
+}
+
+void installModel(std::unique_ptr<VEKT::TimedAutomataSystem> model)
+{
+    FrontEndState& front = frontEnd();
+    dropChecker();
+    startChecker(front, model.get());
+    front.currentSystem = std::move(model);
 }
 
 void dropChecker()

@@ -46,6 +46,15 @@ FrontEndState& frontEnd();
 // no model has been accepted; compilation failures pass, with no checker.
 ModelChecker& ensureChecker();
 
+// Drops the checker and builds one for `model`; only once it is built does
+// `model` replace the current model (deleting the previous one), with the
+// new checker and a copy of its initial state as the simulation state. A
+// failure (out of memory, an initialiser that cannot be evaluated, a
+// compilation failure) passes and leaves the current model and the
+// options as they were, without a checker: no part of `model` stays
+// active, and the next ensureChecker compiles the current model again.
+void installModel(std::unique_ptr<VEKT::TimedAutomataSystem> model);
+
 // With a checker: returns the simulation state to its pool and releases
 // the checker. The next ensureChecker builds a fresh one.
 void dropChecker();

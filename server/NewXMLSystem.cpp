@@ -31,19 +31,15 @@ void writeClockNames(std::ostream& answer)
     answer << '\n';
 }
 
-// Makes `system` current and builds its checker. When its initial state
-// cannot be computed (an initialiser out of range) the failure is recorded
-// in `errors` and the previous model is current again, without a checker.
+// Compiles `system` and makes it current. When its initial state cannot
+// be computed (an initialiser out of range) the failure is recorded in
+// `errors`; then, as after any other failure, which passes, the previous
+// model stays current, without a checker.
 void install(std::unique_ptr<VEKT::TimedAutomataSystem> system, VEKT::ErrorCollector& errors)
 {
-    FrontEndState& front = frontEnd();
-    std::unique_ptr<VEKT::TimedAutomataSystem> previous = std::move(front.currentSystem);
-    front.currentSystem = std::move(system);
     try {
-        ensureChecker();
+        installModel(std::move(system));
     } catch (const CannotEvaluateExpression& failure) {
-        dropChecker();
-        front.currentSystem = std::move(previous);
         errors.setPath(nullptr);
         errors.addError("%s", failure.what());
     }

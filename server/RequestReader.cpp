@@ -3,6 +3,7 @@
 #include "server/ProtocolError.h"
 
 #include <climits>
+#include <new>
 
 bool readLine(std::istream& in, char* text, std::size_t maximum, std::size_t& length)
 {
@@ -47,6 +48,8 @@ bool readBlock(std::istream& in, std::ostream& out)
             return false;
     }
     out.put('\n');
+    if (!out)
+        throw std::bad_alloc();
     return true;
 }
 

@@ -48,7 +48,9 @@ char readChar(std::istream& in);
 // newline, ".", newline, then one newline. A "." line ends the block only
 // after a newline, so a block that starts with a "." line keeps it as text.
 // Carriage returns are dropped. Returns false at end of input or on a
-// stream failure; what was copied until then stays in `out`.
+// stream failure; what was copied until then stays in `out`. `out` is a
+// string stream, which fails only when the text outgrows the memory: the
+// block is then still read to its end, and std::bad_alloc is raised.
 bool readBlock(std::istream& in, std::ostream& out);
 
 // Converts `line` like the "%d" conversion of formatted input: leading

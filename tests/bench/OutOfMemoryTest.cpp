@@ -1,6 +1,6 @@
-// A check whose search cannot fit in the server's memory costs the user
-// that one answer: the command loop answers it as out of memory and the
-// server goes on.
+// A request that cannot fit in the server's memory costs the user that one
+// answer: the command loop answers it as out of memory and the server goes
+// on, with the model it had.
 
 #include "bench/models/BenchmarkModels.h"
 #include "bench/models/NetworkDocument.h"
@@ -32,13 +32,14 @@ std::string unboundedModel()
 
 std::string upload(const std::string& document) { return "newXMLSystem2\n" + document + ".\n"; }
 
+const std::string outOfMemory =
+    std::string("error\nOut of memory. See \n") + bugReportAddress + "\nfor more information.\n.\n";
+
 TEST(OutOfMemory, CostsOneAnswerAndTheServerGoesOn)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-    const std::string outOfMemory =
-        std::string("error\nOut of memory. See \n") + bugReportAddress + "\nfor more information.\n.\n";
     const std::string request = upload(unboundedModel()) + "modelCheck\nE<> ballast[0] == 1\n.\n" +
                                 "version\n" + upload(models::fischer(3, 2, 2).document) +
                                 "modelCheck\nE<> P1.cs\n.\nmodelCheck\nA[] not (P1.cs and P2.cs)\n.\nquit\n";
@@ -58,6 +59,38 @@ TEST(OutOfMemory, CostsOneAnswerAndTheServerGoesOn)
     ASSERT_GE(after.size(), verdicts.size());
     EXPECT_EQ(after.substr(after.size() - verdicts.size()), verdicts) << after;
     EXPECT_EQ(after.find("error"), std::string::npos) << after;
+}
+
+// A model that parses in a few KiB but whose compiled tables need far more
+// than the limit: one name and table row per element of the array.
+const std::string hugeArrayModel = "<nta><declaration>int a[300000];</declaration><template><name>P</name>"
+                                   "<location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
+                                   "<system>system P;</system></nta>\n";
+
+const std::string lampModel = "<nta>\n<declaration>clock x;</declaration>\n<template><name>Lamp</name>\n"
+                              "<location id=\"off\"><name>Off</name><label kind=\"invariant\">x &lt;= 3</label>"
+                              "</location>\n<location id=\"on\"><name>On</name></location>\n<init ref=\"off\"/>\n"
+                              "<transition><source ref=\"off\"/><target ref=\"on\"/>"
+                              "<label kind=\"guard\">x &gt;= 2</label></transition>\n</template>\n"
+                              "<system>system Lamp;</system>\n</nta>\n";
+
+// The new model replaces the current one only once it is compiled: an
+// upload that runs out of memory while compiling leaves the lamp, which
+// still compiles and answers under the same limit.
+TEST(OutOfMemoryUpload, KeepsThePreviousModel)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    const std::string request = upload(lampModel) + upload(hugeArrayModel) + "modelCheck\nE<> Lamp.On\n.\n"
+                                + "getInitialState\n" + upload(lampModel) + "quit\n";
+    testing_server::ServerRun run =
+        testing_server::runServerProcess(VAKORU_LIMITED_SERVER, request, std::chrono::seconds(120), {"96"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    const std::string lampUpload = "ok\n.\n\nt(0) x \nLamp\nLamp\n.\n.\n";
+    EXPECT_EQ(run.output, "ok\n.\n" + lampUpload + outOfMemory + "ok\nT\n.\n" + "ok\n0\n.\n0\n1\n0\n.\n1\n0\n6\n.\n.\n.\n"
+                              + lampUpload);
 }
 
 } // namespace

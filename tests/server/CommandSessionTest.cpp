@@ -233,6 +233,39 @@ std::vector<Session> stateFreeSessions()
     };
 }
 
+// Whatever refuses an upload, the settings and the model from before stay;
+// like every upload it drops the checker, so the next one is built afresh
+// and traces are replayed from the initial state again, not from the state
+// sent by startState.
+std::vector<Session> refusedUploadSessions()
+{
+    const std::string before = "setOptions\nzoneFormat 0\ntrace 1\n.\n" + upload(oneEdge()) + "startState\n"
+                               + request({0}, {{0, 1, -14}});
+    const std::string after = "getInitialState\n" + check("E<> P.B");
+    const Lines beforeAnswer = concat({{"ok", "."}, oneEdgeUpload, {"ok", "."}});
+    const Lines afterAnswer = concat({{"ok"}, block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}}),
+                                      {"ok", "T"}, oneEdgeTrace});
+    const std::string lowerBoundInvariant =
+        upload({"clock x;", {{"P", "", "", {{"A", "x >= 2"}}, {}}}, "", "system P;"});
+    const std::string unclosedTemplate =
+        "newXMLSystem2\n<nta><declaration>clock x;</declaration><template><name>P</name></nta>\n.\n";
+    return {
+        {"TypeError", before + lowerBoundInvariant + after,
+         concat({beforeAnswer,
+                 {"ok", "error", "/nta/template[1]/location[1]/label[@kind=\"invariant\"]", "1 1 1 7",
+                  "Invalid invariant expression", ".", ".", "."},
+                 afterAnswer})},
+        {"NotWellFormed", before + unclosedTemplate + after,
+         concat({beforeAnswer,
+                 {"ok", "error", "", "-1 -1 -1 -1", "The document is not well-formed XML", ".", ".", "."},
+                 afterAnswer})},
+        // Without the upload the checker stays, and the trace is replayed
+        // from the state sent.
+        {"NoUpload", before + after, concat({beforeAnswer, {"ok"}, block({0}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 10}, {1, 1, 0}}),
+                                             {"ok", "T", "0", "0", "."}})},
+    };
+}
+
 std::vector<Session> settingSessions()
 {
     const std::string model = upload(oneEdge());
@@ -526,5 +559,6 @@ INSTANTIATE_TEST_SUITE_P(EnabledTransitions, CommandSession, testing::ValuesIn(e
 INSTANTIATE_TEST_SUITE_P(Loops, CommandSession, testing::ValuesIn(loopSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(WithoutModel, CommandSession, testing::ValuesIn(stateFreeSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(Settings, CommandSession, testing::ValuesIn(settingSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(RefusedUpload, CommandSession, testing::ValuesIn(refusedUploadSessions()), sessionName);
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace {
@@ -44,6 +46,42 @@ TEST(ReadBlock, CopiesTextUpToTheTerminator)
         ArgumentLine next;
         readLine(in, next);
         EXPECT_EQ(std::string(next.text, next.length), c.nextLine);
+    }
+}
+
+// Holds `room` characters and refuses the rest, as a string stream does
+// once memory runs out.
+class FullBuffer : public std::streambuf {
+public:
+    explicit FullBuffer(std::size_t room) : room_(room) {}
+    std::string text;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (text.size() == room_ || traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::eof();
+        text.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+
+private:
+    std::size_t room_;
+};
+
+// A block that cannot be held whole is not handed on cut short: it is read
+// to its end and refused as out of memory.
+TEST(ReadBlock, TextThatDoesNotFitIsOutOfMemory)
+{
+    for (std::size_t room : {0, 3, 6}) {
+        SCOPED_TRACE(room);
+        std::istringstream in("E<> a\n|| b\n.\nversion\n");
+        FullBuffer buffer(room);
+        std::ostream out(&buffer);
+        EXPECT_THROW(readBlock(in, out), std::bad_alloc);
+        ArgumentLine next;
+        readLine(in, next);
+        EXPECT_EQ(std::string(next.text, next.length), "version");
     }
 }
 
