@@ -61,6 +61,9 @@ public:
     // The values of the row of that name; a missing name throws
     // RuntimeError.
     VariableInfoValues& getVariableByName(const std::string& name);
+    // The values of every row, size() of them, valid until the table
+    // changes.
+    const VariableInfoValues* values() const { return values_.data(); }
     // The name of row `position`; a position outside the table throws
     // RuntimeError.
     std::string getName(int position) const;
