@@ -333,7 +333,38 @@ void model_compile_array_cells(benchmark::State& run)
     const std::string text = "int a[" + std::to_string(run.range(0)) + "];\nprocess P() { state s; init s; }\nsystem P;";
     compileRepeatedly(run, text, run.range(0));
 }
-BENCHMARK(model_compile_array_cells)->ArgName("cells")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(model_compile_array_cells)
+    ->ArgName("cells")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// What an upload of one array of `cells` integers does with it: reading
+// and checking the text, building the compiled model and its initial
+// state. Items are cells.
+void model_upload_array_cells(benchmark::State& run)
+{
+    const std::string text = "int a[" + std::to_string(run.range(0)) + "];\nprocess P() { state s; init s; }\nsystem P;";
+    for (auto _ : run) {
+        clearModelTables();
+        VEKT::ErrorCollector errors;
+        VEKT::TimedAutomataSystem parsed;
+        if (!VEKT::loadKPLBuffer(text.c_str(), &errors, &parsed, true)) {
+            run.SkipWithError("the generated model does not load");
+            return;
+        }
+        base::Handle<CommonBuilder> builder = new CommonBuilder(&parsed);
+        base::Handle<System> system = builder->build();
+        GlobalState* initial = system->getInitialState();
+        benchmark::DoNotOptimize(initial->getIntegers());
+        initial->release();
+    }
+    clearModelTables();
+    run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+BENCHMARK(model_upload_array_cells)->ArgName("cells")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "model/code/Program.h"
 
+#include "model/tables/VariableInfo.h"
+
 #include "base/Exceptions.h"
 #include "model/state/PublicState.h"
 
@@ -125,14 +127,14 @@ public:
         switch (variable->getKind()) {
         case Variable::Kind::Regular: {
             auto* regular = static_cast<RegularVariable*>(variable);
-            if (!regular->accepts(value))
+            if (!integerRows_.accepts(regular->getIndex(), value))
                 return false;
             integers()[regular->getIndex()] = value;
             return true;
         }
         case Variable::Kind::Meta: {
             auto* meta = static_cast<MetaVariable*>(variable);
-            if (!meta->accepts(value))
+            if (!metaRows_.accepts(meta->getIndex(), value))
                 return false;
             metas()[meta->getIndex()] = value;
             return true;
@@ -186,9 +188,35 @@ private:
         return metas_;
     }
 
+    // The bounds of one table's rows, fetched on the first write.
+    class Rows {
+    public:
+        explicit Rows(VariableInfo& (*table)()) : table_(table) {}
+        // min <= value <= max of the row; a missing row throws the
+        // table's RuntimeError.
+        bool accepts(int row, int value)
+        {
+            if (!rows_) {
+                const VariableInfo& table = table_();
+                rows_ = table.values();
+                count_ = uint32_t(table.size());
+            }
+            if (uint32_t(row) >= count_)
+                table_().getVariable(row);
+            return rows_[row].min <= value && value <= rows_[row].max;
+        }
+
+    private:
+        VariableInfo& (*table_)();
+        const VariableInfoValues* rows_ = nullptr;
+        uint32_t count_ = 0;
+    };
+
     PublicState& state_;
     Variable* const* variables_;
     uint32_t count_;
+    Rows integerRows_{&VariableInfo::integers};
+    Rows metaRows_{&VariableInfo::metas};
     int* integers_ = nullptr;
     int* metas_ = nullptr;
 };

@@ -31,15 +31,20 @@ void Variable::print(std::ostream& out) const
 
 void Variable::addChild(Variable* child)
 {
-    children_.push_back(child);
+    if (!children_)
+        children_ = std::make_unique<Children>();
+    children_->added.push_back(child);
     child->parent_ = this;
 }
 
 Variable* Variable::findChild(const VEKT::symbol_t& symbol) const
 {
-    for (Variable* child : children_)
+    const int count = getChildCount();
+    for (int n = 0; n < count; ++n) {
+        Variable* child = children_->at(n);
         if (child->symbol_ == symbol)
             return child;
+    }
     return nullptr;
 }
 

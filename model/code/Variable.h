@@ -4,6 +4,7 @@
 #include "parser/parsed/symbols.h"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -52,14 +53,12 @@ public:
 
     Variable* getParent() const { return parent_; }
     // Appends `child` to the children and makes this its parent.
-    // Precondition: `child` has no parent yet.
+    // Precondition: `child` has no parent yet, and the children are not a
+    // run of table entries.
     void addChild(Variable* child);
-    int getChildCount() const { return int(children_.size()); }
+    int getChildCount() const { return children_ ? children_->count() : 0; }
     // The n-th child from 0; null when n < 0 or there are no more.
-    Variable* getChild(int n) const
-    {
-        return unsigned(n) < children_.size() ? children_[size_t(n)] : nullptr;
-    }
+    Variable* getChild(int n) const { return children_ ? children_->at(n) : nullptr; }
     // The first child whose symbol is `symbol` (same node), null when none.
     Variable* findChild(const VEKT::symbol_t& symbol) const;
     // findChild here, then in the parent and so on up to the root; null
@@ -70,11 +69,33 @@ protected:
     Variable(Kind kind, VEKT::symbol_t symbol) : symbol_(std::move(symbol)), kind_(kind) {}
 
 private:
+    friend class VariableTable;
+
+    // The children: added one by one, or a run of consecutive entries of
+    // the table (the cells of an array), which costs nothing per child.
+    struct Children {
+        std::vector<Variable*> added;
+        const std::vector<Variable*>* table = nullptr;
+        int first = 0;
+        int cells = 0;
+
+        int count() const { return table ? cells : int(added.size()); }
+        Variable* at(int n) const
+        {
+            if (table)
+                return unsigned(n) < unsigned(cells) ? (*table)[size_t(first) + size_t(n)] : nullptr;
+            return unsigned(n) < added.size() ? added[size_t(n)] : nullptr;
+        }
+    };
+
     VEKT::symbol_t symbol_;
     Variable* parent_ = nullptr;
-    std::vector<Variable*> children_;
+    std::unique_ptr<Children> children_;
     int index_ = 0;
     Kind kind_;
+    // Laid out by the table in a block of its own rather than allocated
+    // alone.
+    bool inBlock_ = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Variable& variable);

@@ -27,47 +27,53 @@ bool ClockVariable::setValue(PublicState& state, int value)
 
 std::string ClockVariable::getName() const { return ClockInfo::at(clock_).name; }
 
-void RowBounds::load()
+namespace {
+
+bool withinRow(const VariableInfo& table, int row, int value)
 {
-    const VariableInfoEntry& row = table_->getVariable(row_);
-    min_ = row.min;
-    max_ = row.max;
-    known_ = true;
+    const VariableInfoValues& bounds = table.getVariable(row);
+    return bounds.min <= value && value <= bounds.max;
 }
 
+} // namespace
+
 RegularVariable::RegularVariable(VEKT::symbol_t symbol, int index)
-    : Variable(Kind::Regular, std::move(symbol)), index_(index), bounds_(VariableInfo::integers(), index)
+    : Variable(Kind::Regular, std::move(symbol)), index_(index)
 {
 }
+
+bool RegularVariable::accepts(int value) const { return withinRow(VariableInfo::integers(), index_, value); }
 
 int RegularVariable::getValue(PublicState& state) { return state.getVariables()[index_]; }
 
 bool RegularVariable::setValue(PublicState& state, int value)
 {
-    if (!bounds_.contains(value))
+    if (!accepts(value))
         return false;
     state.getVariables()[index_] = value;
     return true;
 }
 
-std::string RegularVariable::getName() const { return VariableInfo::integers().getVariable(index_).name; }
+std::string RegularVariable::getName() const { return VariableInfo::integers().getName(index_); }
 
 MetaVariable::MetaVariable(VEKT::symbol_t symbol, int index)
-    : Variable(Kind::Meta, std::move(symbol)), index_(index), bounds_(VariableInfo::metas(), index)
+    : Variable(Kind::Meta, std::move(symbol)), index_(index)
 {
 }
+
+bool MetaVariable::accepts(int value) const { return withinRow(VariableInfo::metas(), index_, value); }
 
 int MetaVariable::getValue(PublicState& state) { return state.getMetaVariables()[index_]; }
 
 bool MetaVariable::setValue(PublicState& state, int value)
 {
-    if (!bounds_.contains(value))
+    if (!accepts(value))
         return false;
     state.getMetaVariables()[index_] = value;
     return true;
 }
 
-std::string MetaVariable::getName() const { return VariableInfo::metas().getVariable(index_).name; }
+std::string MetaVariable::getName() const { return VariableInfo::metas().getName(index_); }
 
 int Location::getValue(PublicState& state) { return state.getLocation(process_) == location_ ? 1 : 0; }
 

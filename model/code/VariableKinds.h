@@ -4,7 +4,6 @@
 #include "model/code/Variable.h"
 
 class ControlState;
-class VariableInfo;
 
 // A value known at compilation: constants, scope entries (the table's root,
 // processes, functions, the entries of arrays and records). It cannot be
@@ -46,31 +45,6 @@ private:
     int clock_;
 };
 
-// The bounds of one row of a VariableInfo table, read from the row on the
-// first test and kept (rows never change while a compiled model lives).
-class RowBounds {
-public:
-    RowBounds(VariableInfo& table, int row) : table_(&table), row_(row) {}
-
-    // min <= value <= max of the row. A missing row throws RuntimeError
-    // "Index out of range in VariableInfo." (and nothing is kept).
-    bool contains(int value)
-    {
-        if (!known_)
-            load();
-        return min_ <= value && value <= max_;
-    }
-
-private:
-    void load();
-
-    VariableInfo* table_;
-    int row_;
-    bool known_ = false;
-    int min_ = 0;
-    int max_ = 0;
-};
-
 // An integer or boolean variable (or element of one), stored in the state's
 // integer values at the index of its integer VariableInfo row.
 class RegularVariable final : public Variable {
@@ -79,8 +53,9 @@ public:
 
     // The index into the integer values (and the integer VariableInfo).
     int getIndex() const { return index_; }
-    // Whether the row's bounds hold `value` (see RowBounds::contains).
-    bool accepts(int value) { return bounds_.contains(value); }
+    // min <= value <= max of the row. A missing row throws RuntimeError
+    // "Index out of range in VariableInfo.".
+    bool accepts(int value) const;
 
     int getValue(PublicState& state) override;
     // Stores a value within the row's bounds and answers true; otherwise
@@ -91,7 +66,6 @@ public:
 
 private:
     int index_;
-    RowBounds bounds_;
 };
 
 // A meta variable: as RegularVariable over the state's meta values and the
@@ -101,7 +75,7 @@ public:
     MetaVariable(VEKT::symbol_t symbol, int index);
 
     int getIndex() const { return index_; }
-    bool accepts(int value) { return bounds_.contains(value); }
+    bool accepts(int value) const;
 
     int getValue(PublicState& state) override;
     bool setValue(PublicState& state, int value) override;
@@ -109,7 +83,6 @@ public:
 
 private:
     int index_;
-    RowBounds bounds_;
 };
 
 // A location of a process: 1 when the process is there, else 0. It cannot

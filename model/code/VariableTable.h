@@ -4,6 +4,8 @@
 #include "base/Object.h"
 #include "model/code/VariableKinds.h"
 
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <vector>
@@ -29,6 +31,11 @@ public:
     MetaVariable* addMeta(Variable* parent, VEKT::symbol_t symbol, int index);
     Location* addLocation(Variable* parent, VEKT::symbol_t symbol, int process, ControlState* location);
     StaticVariable* addStatic(Variable* parent, VEKT::symbol_t symbol, std::string name, int min, int max);
+    // Adds `count` RegularVariables without symbol over the integer rows
+    // from `firstRow` on, as the whole children of `entry`, laid out in
+    // one block. Precondition: `entry` is in this table and has no
+    // children. On failure nothing is added.
+    void addCells(Variable* entry, int count, int firstRow);
 
     int size() const { return int(variables_.size()); }
     // The Variable at `index` (0 <= index < size()).
@@ -53,7 +60,12 @@ private:
     template <class Entry, class... Arguments>
     Entry* make(Variable* parent, Arguments&&... arguments);
 
+    // Makes room for `count` more entries, with some to spare.
+    void reserve(size_t count);
+
     std::vector<Variable*> variables_;
+    // The blocks that hold the cells of arrays.
+    std::vector<std::unique_ptr<RegularVariable, void (*)(RegularVariable*)>> blocks_;
 };
 
 #endif

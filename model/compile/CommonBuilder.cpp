@@ -23,6 +23,18 @@ namespace {
 
 std::string textOf(const expression_t& expression) { return expression.toString(true); }
 
+// The bounds of an integer or boolean variable of that type, the upper
+// raised to the lower when below it.
+VEKT::range_t rangeOf(VEKT::Interpreter& interpreter, const type_t& type)
+{
+    if (type.getBase() != type_t::intType())
+        return VEKT::range_t(0, 1);
+    VEKT::range_t range = interpreter.evaluateRange(type.getRange());
+    if (range.upper < range.lower)
+        range.upper = range.lower;
+    return range;
+}
+
 } // namespace
 
 CommonBuilder::CommonBuilder(VEKT::TimedAutomataSystem* system)
@@ -109,6 +121,20 @@ Variable* CommonBuilder::declareVariable(Variable* parent, VEKT::Interpreter& in
     if (base == type_t::arrayType()) {
         const int32_t size = interpreter.evaluate(type.getArrayLength());
         Variable* entry = variables_->addConstant(parent, symbol, 0);
+        // Integer and boolean cells are laid out as one run of rows and
+        // one block of Variables: nothing is kept per cell but its row
+        // and its Variable.
+        const type_t element = type.getSub();
+        const type_t cell = element.getBase();
+        if ((cell == type_t::intType() || cell == type_t::boolType()) && !element.hasPrefix(type_t::CONSTANT) &&
+            !element.hasPrefix(type_t::META)) {
+            if (size <= 0)
+                return entry;
+            const VEKT::range_t range = rangeOf(interpreter, element);
+            const int first = VariableInfo::integers().addCells(name, size, range.lower, range.upper, 0);
+            variables_->addCells(entry, size, first);
+            return entry;
+        }
         for (int32_t k = 0; k < size; ++k)
             declareVariable(entry, interpreter, name + "[" + std::to_string(k) + "]", type.getSub(), symbol_t());
         return entry;
@@ -130,16 +156,10 @@ Variable* CommonBuilder::declareVariable(Variable* parent, VEKT::Interpreter& in
     if (base != type_t::intType() && base != type_t::boolType())
         throw Bug("Invalid variable type");
 
-    VEKT::range_t range(0, 1);
-    if (base == type_t::intType()) {
-        if (type.hasPrefix(type_t::CONSTANT))
-            return variables_->addStatic(parent, symbol, name, -1073741823, 1073741823);
-        range = interpreter.evaluateRange(type.getRange());
-        if (range.upper < range.lower)
-            range.upper = range.lower;
-    } else if (type.hasPrefix(type_t::CONSTANT)) {
-        return variables_->addStatic(parent, symbol, name, 0, 1);
-    }
+    if (type.hasPrefix(type_t::CONSTANT))
+        return base == type_t::intType() ? variables_->addStatic(parent, symbol, name, -1073741823, 1073741823)
+                                         : variables_->addStatic(parent, symbol, name, 0, 1);
+    const VEKT::range_t range = rangeOf(interpreter, type);
     if (type.hasPrefix(type_t::META))
         return variables_->addMeta(parent, symbol, VariableInfo::metas().addVariable(name, range.lower, range.upper, 0));
     return variables_->addRegular(parent, symbol,

@@ -78,12 +78,12 @@ VEKT::range_t boundsOf(Variable* variable)
 {
     switch (variable->getKind()) {
     case Variable::Kind::Regular: {
-        const VariableInfoEntry& row =
+        const VariableInfoValues& row =
             VariableInfo::integers().getVariable(static_cast<RegularVariable*>(variable)->getIndex());
         return {row.min, row.max};
     }
     case Variable::Kind::Meta: {
-        const VariableInfoEntry& row =
+        const VariableInfoValues& row =
             VariableInfo::metas().getVariable(static_cast<MetaVariable*>(variable)->getIndex());
         return {row.min, row.max};
     }
@@ -93,6 +93,25 @@ VEKT::range_t boundsOf(Variable* variable)
     }
     default:
         return {INT_MIN, INT_MAX};
+    }
+}
+
+// Whether the initial state holds `value` in the variable before the
+// initialiser runs: every integer and meta row starts at its initial
+// value, and no code before a variable's default can write it (it is
+// named only after its declaration). Such a default needs no code, which
+// spares an array six words a cell.
+bool startsAt(Variable* variable, int value)
+{
+    switch (variable->getKind()) {
+    case Variable::Kind::Regular:
+        return VariableInfo::integers().getVariable(static_cast<RegularVariable*>(variable)->getIndex()).initialValue ==
+               value;
+    case Variable::Kind::Meta:
+        return VariableInfo::metas().getVariable(static_cast<MetaVariable*>(variable)->getIndex()).initialValue ==
+               value;
+    default:
+        return false;
     }
 }
 
@@ -691,10 +710,12 @@ void Compiler::initialiseDefault(Variable* variable, const type_t& type)
         // The bounds the variable was declared with, so that ranges
         // computed for a process need no evaluation here.
         const VEKT::range_t bounds = boundsOf(variable);
-        emit(PUSH).emit(variable->getTableIndex());
-        emit(PUSH).emit(bounds.contains(0) ? 0 : bounds.lower).emit(ASSIGN).emit(POP);
+        const int value = bounds.contains(0) ? 0 : bounds.lower;
+        if (!startsAt(variable, value))
+            emit(PUSH).emit(variable->getTableIndex()).emit(PUSH).emit(value).emit(ASSIGN).emit(POP);
     } else if (base == type_t::boolType()) {
-        emit(PUSH).emit(variable->getTableIndex()).emit(PUSH).emit(0).emit(ASSIGN).emit(POP);
+        if (!startsAt(variable, 0))
+            emit(PUSH).emit(variable->getTableIndex()).emit(PUSH).emit(0).emit(ASSIGN).emit(POP);
     } else if (base == type_t::arrayType()) {
         for (int k = 0; k < variable->getChildCount(); ++k)
             initialiseDefault(variable->getChild(k), type.getSub());

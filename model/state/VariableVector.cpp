@@ -23,10 +23,9 @@ void VariableVector::destroy(VariableVector* vector)
 
 void VariableVector::setInitialValues(const VariableInfo& table)
 {
-    for (const auto& row : table.rows()) {
-        assert(uint32_t(row.index) < count_);
-        values()[row.index] = row.initialValue;
-    }
+    assert(uint32_t(table.size()) <= count_);
+    for (int row = 0; row < table.size(); ++row)
+        values()[row] = table.getVariable(row).initialValue;
 }
 
 void VariableVector::assign(const VariableVector& other)

@@ -103,7 +103,9 @@ GlobalState* System::newState()
 void* System::freshBlock(size_t bytes)
 {
     if (size_t(chunkEnd_ - chunkNext_) < bytes) {
-        size_t blocks = nextChunkBlocks_;
+        // Large states get chunks of one block: a pool never holds more
+        // than a chunk's worth of blocks it has not handed out.
+        size_t blocks = std::max<size_t>(1, std::min(nextChunkBlocks_, chunkBytesLimit / bytes));
         // Room for every block on the free list at once, so that release
         // never allocates.
         size_t needed = blocksMade_ + blocks;

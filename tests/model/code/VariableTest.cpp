@@ -206,6 +206,46 @@ TEST_F(VariableTest, ChildrenOutsideTheListAreNull)
         EXPECT_EQ(array->getChild(n), nullptr) << n;
 }
 
+// Cells laid out in one block are entries and children like any other,
+// and go with the table.
+TEST_F(VariableTest, CellsOfAnArrayAreConsecutiveChildren)
+{
+    VariableInfo::integers().addVariable("g", 0, 1, 0);
+    const int first = VariableInfo::integers().addCells("a", 3, 0, 4, 0);
+    Variable* root = table.addConstant(nullptr, symbol_t(), 0);
+    Variable* array = table.addConstant(root, declare("a"), 0);
+    table.addCells(array, 3, first);
+    Variable* after = table.addRegular(root, declare("g"), 0);
+    table.addCells(table.addConstant(root, declare("e"), 0), 0, first);
+
+    ASSERT_EQ(table.size(), 7);
+    EXPECT_EQ(array->getChildCount(), 3);
+    EXPECT_EQ(after->getTableIndex(), 5);
+    EXPECT_EQ(table[6]->getChildCount(), 0);
+    for (int k = 0; k < 3; ++k) {
+        Variable* cell = array->getChild(k);
+        ASSERT_EQ(cell, table[2 + k]);
+        EXPECT_EQ(cell->getTableIndex(), 2 + k);
+        EXPECT_EQ(cell->getParent(), array);
+        EXPECT_EQ(cell->getName(), "a[" + std::to_string(k) + "]");
+        EXPECT_EQ(static_cast<RegularVariable*>(cell)->getIndex(), first + k);
+    }
+    for (int n : {3, -1, INT_MIN})
+        EXPECT_EQ(array->getChild(n), nullptr) << n;
+    EXPECT_EQ(array->findChild(symbol_t()), array->getChild(0));
+    EXPECT_EQ(root->getChild(1), after);
+
+    state.integers.assign(4, 0);
+    Variable* cell = array->getChild(2);
+    EXPECT_TRUE(cell->setValue(state, 4));
+    EXPECT_FALSE(cell->setValue(state, 5));
+    EXPECT_EQ(cell->getValue(state), 4);
+    EXPECT_EQ(state.integers[size_t(first + 2)], 4);
+
+    table.clear();
+    EXPECT_EQ(table.size(), 0);
+}
+
 TEST_F(VariableTest, TheTableNumbersItsEntriesAndCollectsIndices)
 {
     ClockInfo::addClock("t(0)");

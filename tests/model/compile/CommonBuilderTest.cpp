@@ -187,6 +187,53 @@ TEST(CommonBuilder, InitialStateAndUpdates)
     EXPECT_THROW(first.applyAssignment(state), CannotEvaluateExpression);
 }
 
+// Arrays of every element kind: integer and boolean cells are one run of
+// rows each, named, bounded, initialised and addressed as single rows are.
+TEST(CommonBuilder, ArraysOfEveryElementKind)
+{
+    CompiledModel model("int a[3];\n"
+                        "int[1, 5] b[2];\n"
+                        "bool c[2] = {true, false};\n"
+                        "int d[2][2] = {{1, 2}, {3, 4}};\n"
+                        "struct { int[0, 9] f[2]; bool g; } r[2];\n"
+                        "meta int[0, 3] m[2];\n"
+                        "const int k[2] = {7, 8};\n"
+                        "int i = k[1];\n"
+                        "process P() {\n"
+                        "  int[2, 4] q[2];\n"
+                        "  state s; init s;\n"
+                        "  trans s -> s { guard a[2] == 0 && b[1] == 1; assign a[i - 6] = b[0] + 3, d[1][0] = 9; };\n"
+                        "}\n"
+                        "system P;\n");
+    ASSERT_TRUE(model.system);
+    EXPECT_EQ(integerNames(),
+              (std::vector<std::string>{"a[0][-32767,32767]", "a[1][-32767,32767]", "a[2][-32767,32767]", "b[0][1,5]",
+                                        "b[1][1,5]", "c[0][0,1]", "c[1][0,1]", "d[0][0][-32767,32767]",
+                                        "d[0][1][-32767,32767]", "d[1][0][-32767,32767]", "d[1][1][-32767,32767]",
+                                        "r[0].f[0][0,9]", "r[0].f[1][0,9]", "r[0].g[0,1]", "r[1].f[0][0,9]",
+                                        "r[1].f[1][0,9]", "r[1].g[0,1]", "i[-32767,32767]", "P.q[0][2,4]",
+                                        "P.q[1][2,4]"}));
+    ASSERT_EQ(VariableInfo::metas().size(), 2);
+    EXPECT_EQ(VariableInfo::metas().rows()[1].name, "m[1]");
+
+    model.initial();
+    struct Value {
+        const char* name;
+        int value;
+    };
+    const std::vector<Value> initial{{"a[2]", 0}, {"b[0]", 1}, {"b[1]", 1}, {"c[0]", 1}, {"c[1]", 0},
+                                     {"d[0][1]", 2}, {"d[1][0]", 3}, {"r[1].f[1]", 0}, {"i", 8}, {"P.q[1]", 2}};
+    for (const Value& expected : initial)
+        EXPECT_EQ(model.integer(expected.name), expected.value) << expected.name;
+
+    Transition& edge = model.edge(0, 0);
+    EXPECT_TRUE(edge.evaluateDataGuard(*model.state));
+    edge.applyAssignment(*model.state);
+    EXPECT_EQ(model.integer("a[2]"), 4);
+    EXPECT_EQ(model.integer("d[1][0]"), 9);
+    EXPECT_FALSE(edge.evaluateDataGuard(*model.state));
+}
+
 // The function cases through a whole model: locals, arrays without an
 // initialiser, constant parameters without a range, nested calls.
 TEST(CommonBuilder, FunctionsOfProcessesAndGlobals)

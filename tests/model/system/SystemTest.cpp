@@ -308,7 +308,7 @@ TEST_F(SystemTest, UpdateChainsAndTheDepthCounter)
     system.addDepthCounter();
     system.addDepthCounter();
     EXPECT_EQ(VariableInfo::metas().size(), 2);
-    const VariableInfoEntry& depth = VariableInfo::metas().getVariableByName("#depth");
+    const VariableInfoEntry depth = VariableInfo::metas().getEntry(VariableInfo::metas().findVariable("#depth"));
     EXPECT_EQ(depth.min, 0);
     EXPECT_EQ(depth.max, 2147483647);
     auto* after = dynamic_cast<CommaExpression*>(system.getAfterUpdate().get());

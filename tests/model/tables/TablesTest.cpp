@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -97,7 +98,72 @@ TEST_F(TablesTest, VariableNamesAreFoundByPositionUntilCleared)
     integers.clear();
     EXPECT_EQ(integers.findVariable("a[7]"), -1);
     EXPECT_EQ(integers.addVariable("a[7]", 0, 1, 0), 0);
-    EXPECT_EQ(integers.getVariableByName("a[7]").index, 0);
+    EXPECT_EQ(integers.getEntry(integers.findVariable("a[7]")).index, 0);
+}
+
+// What a row hands out for change holds no name, so no change can move a
+// row away from the name it is found by.
+template <class Row>
+concept NamedRow = requires(Row row) { row.name; };
+static_assert(!NamedRow<VariableInfoValues&> && NamedRow<VariableInfoEntry>);
+static_assert(std::is_same_v<decltype(VariableInfo::integers().getVariable(0)), VariableInfoValues&>);
+
+// The cells of an array are one run of rows: named, found, iterated and
+// refused as duplicates as rows added one by one would be.
+TEST_F(TablesTest, CellRunsActAsRowsAddedOneByOne)
+{
+    auto& integers = VariableInfo::integers();
+    EXPECT_EQ(integers.addVariable("g", 0, 5, 0), 0);
+    EXPECT_EQ(integers.addCells("a", 12, -3, 3, 0), 1);
+    EXPECT_EQ(integers.addCells("a[2]", 2, 0, 1, 0), 13);
+    EXPECT_EQ(integers.addCells("b", 0, 0, 1, 0), 15);
+    EXPECT_EQ(integers.addVariable("h", 1, 2, 0), 15);
+    EXPECT_EQ(integers.size(), 16);
+
+    struct Lookup {
+        const char* name;
+        int position;
+    };
+    for (const Lookup& lookup : {Lookup{"g", 0}, Lookup{"a[0]", 1}, Lookup{"a[10]", 11}, Lookup{"a[11]", 12},
+                                 Lookup{"a[12]", -1}, Lookup{"a[01]", -1}, Lookup{"a[-1]", -1}, Lookup{"a[]", -1},
+                                 Lookup{"a", -1}, Lookup{"a[2][1]", 14}, Lookup{"a[2][2]", -1}, Lookup{"b[0]", -1},
+                                 Lookup{"a[99999999999]", -1}, Lookup{"h", 15}})
+        EXPECT_EQ(integers.findVariable(lookup.name), lookup.position) << lookup.name;
+
+    std::string names;
+    for (const VariableInfoEntry& row : integers.rows())
+        names += row.name + "@" + std::to_string(row.index) + " ";
+    EXPECT_EQ(names, "g@0 a[0]@1 a[1]@2 a[2]@3 a[3]@4 a[4]@5 a[5]@6 a[6]@7 a[7]@8 a[8]@9 a[9]@10 a[10]@11 "
+                     "a[11]@12 a[2][0]@13 a[2][1]@14 h@15 ");
+    EXPECT_EQ(integers.getName(11), "a[10]");
+    EXPECT_THROW(integers.getName(16), RuntimeError);
+
+    // Values change, the name stays the row's.
+    VariableInfoValues& row = integers.getVariableByName("a[4]");
+    row.min = 7;
+    row.initialValue = 8;
+    std::ostringstream out;
+    integers.getEntry(5).print(out);
+    EXPECT_EQ(out.str(), "Variable a[4] (5)\n  Domain: [7, 3] = 8\n");
+    EXPECT_EQ(integers.findVariable("a[4]"), 5);
+
+    // Every clash adds nothing.
+    EXPECT_THROW(integers.addCells("a", 1, 0, 1, 0), RuntimeError);
+    EXPECT_THROW(integers.addVariable("a[3]", 0, 1, 0), RuntimeError);
+    EXPECT_THROW(integers.addVariable("a[2][0]", 0, 1, 0), RuntimeError);
+    EXPECT_EQ(integers.addVariable("c[5]", 0, 1, 0), 16);
+    EXPECT_EQ(integers.addCells("c", 5, 0, 1, 0), 17);
+    EXPECT_THROW(integers.addCells("c", 6, 0, 1, 0), RuntimeError);
+    EXPECT_EQ(integers.addVariable("d[2]", 0, 1, 0), 22);
+    EXPECT_THROW(integers.addCells("d", 3, 0, 1, 0), RuntimeError);
+    EXPECT_EQ(integers.addVariable("e[7]", 0, 1, 0), 23);
+    EXPECT_THROW(integers.addCells("e", 100, 0, 1, 0), RuntimeError);
+    EXPECT_EQ(integers.size(), 24);
+    EXPECT_EQ(integers.findVariable("d[0]"), -1);
+
+    integers.clear();
+    EXPECT_EQ(integers.findVariable("a[0]"), -1);
+    EXPECT_EQ(integers.addCells("a", 2, 0, 1, 0), 0);
 }
 
 TEST_F(TablesTest, ChannelsStartAtOneAndCountUrgentOnes)
