@@ -62,8 +62,8 @@ TEST(OutOfMemory, CostsOneAnswerAndTheServerGoesOn)
 }
 
 // A model that parses in a few KiB but whose compiled tables need far more
-// than the limit: one name and table row per element of the array.
-const std::string hugeArrayModel = "<nta><declaration>int a[300000];</declaration><template><name>P</name>"
+// than the limit: a table row, a variable and a state cell per element.
+const std::string hugeArrayModel = "<nta><declaration>int a[4000000];</declaration><template><name>P</name>"
                                    "<location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
                                    "<system>system P;</system></nta>\n";
 
