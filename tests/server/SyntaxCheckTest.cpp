@@ -211,7 +211,8 @@ std::vector<CheckCase> cases()
         // Under a DTD that is never read an undeclared entity is no fault of
         // the XML: it is named where it stands in its element's text.
         {"UndeclaredEntityUnderAnUnreadDtd",
-         oneLocation("", "clock x; &ready;", "<?xml version='1.0' standalone='no'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n"),
+         oneLocation("", "clock x; &ready;",
+                     "<?xml version='1.0' standalone='no'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n"),
          rejected({"error", "/nta/declaration", "1 10 1 17", "Entity reference '&ready;' is not read", "."})},
         // Beyond libxml2's default limit of 10 000 000 bytes for a text.
         {"LongDeclarationOfComments", fixtureWith([](ModelDocument& m) {
