@@ -4,9 +4,15 @@ namespace VEKT {
 
 bool AttributeScanner::feed(const char* data, size_t size)
 {
-    for (size_t k = 0; k < size && !exceeded_; ++k)
+    for (size_t k = 0; k < size && !exceeded_ && !longMarkup_; ++k) {
+        const State before = state_;
         step(data[k]);
-    return !exceeded_;
+        if (before == State::text)
+            markup_ = state_ == State::text ? 0 : 1;
+        else
+            longMarkup_ = ++markup_ > maxMarkup;
+    }
+    return !exceeded_ && !longMarkup_;
 }
 
 void AttributeScanner::skipUntil(char repeated, uint32_t count, State after)

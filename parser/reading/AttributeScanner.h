@@ -9,7 +9,13 @@ namespace VEKT {
 // Counts the attributes of each start tag of an XML document, fed to it in
 // pieces in document order, before libxml2 parses it: libxml2 compares
 // each new attribute of a tag with all earlier ones, so one tag with very
-// many of them costs time that grows with their square.
+// many of them costs time that grows with their square. It also measures
+// every piece of markup from its '<' to its '>' (a tag, a comment, a CDATA
+// section, a processing instruction, the document type declaration):
+// libxml2 keeps such a piece whole before it parses it, and once it holds
+// more than maxMarkup bytes it searches them again for every few hundred
+// bytes it is given, which costs time that grows with the square of the
+// piece. Text between markup is not limited.
 //
 // Comments, CDATA sections, processing instructions and the document type
 // declaration (its internal subset included) are passed over; inside a tag,
@@ -19,10 +25,15 @@ namespace VEKT {
 class AttributeScanner {
 public:
     static constexpr uint32_t maxAttributes = 256;
+    static constexpr uint64_t maxMarkup = 9000000;
 
     // Scans the next `size` bytes; false once some start tag has been found
-    // to hold more than maxAttributes attributes (and for every later call).
+    // to hold more than maxAttributes attributes or some piece of markup to
+    // be longer than maxMarkup bytes (and for every later call).
     bool feed(const char* data, size_t size);
+    // Which of the two was found.
+    bool tooManyAttributes() const { return exceeded_; }
+    bool markupTooLong() const { return longMarkup_; }
 
 private:
     enum class State {
@@ -59,6 +70,9 @@ private:
     State afterUntil_ = State::text;
     uint32_t attributes_ = 0;
     bool exceeded_ = false;
+    // The bytes of the piece of markup being read, its '<' included.
+    uint64_t markup_ = 0;
+    bool longMarkup_ = false;
 };
 
 } // namespace VEKT

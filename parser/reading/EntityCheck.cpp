@@ -71,7 +71,7 @@ void EntityCheck::start()
         return;
     }
     parser->_private = this;
-    xmlCtxtUseOptions(parser, XML_PARSE_NOCDATA | XML_PARSE_NONET);
+    xmlCtxtUseOptions(parser, XML_PARSE_NOCDATA | XML_PARSE_NONET | XML_PARSE_HUGE);
     parser_ = parser;
     if (parser->wellFormed == 0)
         conclude(Result::clean);

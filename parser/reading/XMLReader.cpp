@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -223,20 +224,68 @@ struct XmlText {
 // time that grows faster than the document.
 class LibxmlReports {
 public:
+    enum class Fault {
+        none,
+        illFormed,
+        // A reference to an undeclared entity where no node is left for it
+        // (an attribute value): its text would be lost.
+        entityLost,
+        memory,
+    };
+
     static void receive(void* data, xmlErrorPtr error)
     {
         if (error == nullptr || error->level < XML_ERR_ERROR)
             return;
-        static_cast<LibxmlReports*>(data)->failed_ = true;
         // For these domains the context is the parser's.
-        if ((error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE) && error->ctxt != nullptr)
-            xmlStopParser(static_cast<xmlParserCtxtPtr>(error->ctxt));
+        xmlParserCtxtPtr parser = (error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE)
+            ? static_cast<xmlParserCtxtPtr>(error->ctxt)
+            : nullptr;
+        // Under an external subset, which is never read, an undeclared
+        // entity is no well-formedness error. In content libxml2 leaves a
+        // reference node, which the walk reports where it reads text.
+        if (error->code == XML_WAR_UNDECLARED_ENTITY && parser != nullptr && parser->instate == XML_PARSER_CONTENT)
+            return;
+        LibxmlReports& reports = *static_cast<LibxmlReports*>(data);
+        if (reports.fault_ == Fault::none) {
+            if (error->code == XML_ERR_NO_MEMORY || error->domain == XML_FROM_MEMORY)
+                reports.fault_ = Fault::memory;
+            else if (error->code == XML_WAR_UNDECLARED_ENTITY)
+                reports.fault_ = Fault::entityLost;
+            else
+                reports.fault_ = Fault::illFormed;
+            // Copied without allocating: nothing may throw through libxml2.
+            if (error->code == XML_WAR_UNDECLARED_ENTITY && error->str1 != nullptr)
+                std::snprintf(reports.entity_, sizeof reports.entity_, "%s", error->str1);
+            // The parser's errors carry their column in int2.
+            if (parser != nullptr && error->line > 0 && error->int2 > 0) {
+                reports.line_ = error->line;
+                reports.column_ = error->int2;
+            }
+        }
+        if (parser != nullptr)
+            xmlStopParser(parser);
     }
 
-    bool failed() const { return failed_; }
+    Fault fault() const { return fault_; }
+    // The entity of an entityLost fault (its name cut to fit a message).
+    const char* entity() const { return entity_; }
+
+    // Where in the document the first error was found, all -1 when libxml2
+    // gave no line and column.
+    void place(ErrorCollector* errors) const
+    {
+        if (line_ > 0)
+            errors->setPosition(line_, column_, line_, column_ < INT_MAX ? column_ + 1 : column_);
+        else
+            errors->setPosition(-1, -1, -1, -1);
+    }
 
 private:
-    bool failed_ = false;
+    Fault fault_ = Fault::none;
+    char entity_[200] = {};
+    int line_ = 0;
+    int column_ = 0;
 };
 
 void ignoreGenericReport(void*, const char*, ...) {}
@@ -302,10 +351,10 @@ public:
         while (begin(TAG_TEMPLATE, true))
             readTemplate();
         if (begin(TAG_INSTANTIATION, false))
-            readFragment(PART_INSTANTIATIONS, enterText().value_or(""));
+            readFragment(PART_INSTANTIATIONS, orEmpty(enterText()));
         if (!begin(TAG_SYSTEM, false))
             throw StructureFault("Element '%s' is out of place", localName());
-        readFragment(PART_SYSTEM, enterText().value_or(""));
+        readFragment(PART_SYSTEM, orEmpty(enterText()));
         try {
             builder_->finishModel();
         } catch (const TypeException& exception) {
@@ -343,7 +392,7 @@ private:
         int status = xmlTextReaderRead(reader_);
         // An error that libxml2 recovered from fails the walk as well: it
         // may have dropped text.
-        const bool failed = status < 0 || reports_.failed();
+        const bool failed = status < 0 || reports_.fault() != LibxmlReports::Fault::none;
         // Only a document without a system element runs out of nodes.
         if (status == 0 && !failed)
             throw StructureFault("%s", "The document ends before its 'system' element");
@@ -358,10 +407,25 @@ private:
                 path_.push(tag);
             }
         }
-        // The walk ends at the element reached, which libxml2, reading
-        // ahead, may have passed by a few hundred bytes.
         if (failed)
-            throw StructureFault("%s", "The document is not well-formed XML");
+            libxmlFault();
+    }
+
+    // libxml2 refused the document or reported an error in it. The walk
+    // ends at the element reached, which may come well before the fault:
+    // libxml2 parses ahead of the walk.
+    [[noreturn]] void libxmlFault()
+    {
+        switch (reports_.fault()) {
+        case LibxmlReports::Fault::memory:
+            throw std::bad_alloc();
+        case LibxmlReports::Fault::entityLost:
+            throw StructureFault("Entity reference '&%s;' is not read", reports_.entity());
+        case LibxmlReports::Fault::none:
+        case LibxmlReports::Fault::illFormed:
+            break;
+        }
+        throw StructureFault("%s", "The document is not well-formed XML");
     }
 
     // Whether the next element is `tag`, without consuming it; an empty one
@@ -380,19 +444,57 @@ private:
     }
 
     // Enters the current element and answers its text, if it has one: its
-    // first child when that is a text that is not blank.
-    std::optional<std::string> enterText()
+    // first child when that is a text that is not blank. The text is
+    // libxml2's and lives until the reader moves on.
+    const char* enterText()
     {
         bool empty = isEmpty();
         advance();
         textOpen_ = !empty;
         if (empty || getNodeType() != XML_READER_TYPE_TEXT)
-            return std::nullopt;
-        const char* text = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_));
-        if (isBlank(text))
-            return std::nullopt;
-        return std::string(text);
+            return nullptr;
+        const char* text = nodeValue();
+        return isBlank(text) ? nullptr : text;
     }
+
+    const char* nodeValue() { return reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_)); }
+
+    // Where the element's content read so far ends, counted as the
+    // element's text is (from line 1, column 1, in bytes, character
+    // references replaced). After a processing instruction, whose blanks
+    // libxml2 does not keep, it is not known.
+    class ContentEnd {
+    public:
+        void pass(const char* text)
+        {
+            for (; *text != '\0'; ++text) {
+                if (*text == '\n') {
+                    ++line_;
+                    column_ = 1;
+                } else {
+                    ++column_;
+                }
+            }
+        }
+        void lose() { known_ = false; }
+
+        // The position of the `length` characters that follow.
+        void place(ErrorCollector* errors, size_t length) const
+        {
+            if (!known_) {
+                errors->setPosition(-1, -1, -1, -1);
+                return;
+            }
+            errors->setPosition(clamp(line_), clamp(column_), clamp(line_), clamp(column_ + length));
+        }
+
+    private:
+        static int clamp(uint64_t value) { return value < INT_MAX ? static_cast<int>(value) : INT_MAX; }
+
+        uint64_t line_ = 1;
+        uint64_t column_ = 1;
+        bool known_ = true;
+    };
 
     // Called once the text of the element last entered has been used:
     // passes over the rest of its content, up to its end or a child element,
@@ -404,31 +506,42 @@ private:
             return;
         textOpen_ = false;
         const char* interrupted = nullptr;
+        ContentEnd end;
         for (;;) {
             switch (getNodeType()) {
             case XML_READER_TYPE_ELEMENT:
             case XML_READER_TYPE_END_ELEMENT:
                 return;
             case XML_READER_TYPE_ENTITY_REFERENCE:
-                // A document with entities is refused before it is read,
-                // and libxml2 reports a reference to an undeclared one; a
-                // reference it left all the same is not lost either.
+                // A document that declares entities is refused before it is
+                // read; this one is not declared (under a DTD that is never
+                // read). It is named where it stands in the text.
+                end.place(errors_, std::strlen(localName()) + 2);
                 errors_->addError("Entity reference '&%s;' is not read", localName());
+                unplace();
                 return;
             case XML_READER_TYPE_COMMENT:
                 if (interrupted == nullptr)
                     interrupted = "Text after a comment is not read";
+                end.pass("<!--");
+                end.pass(nodeValue());
+                end.pass("-->");
                 break;
             case XML_READER_TYPE_PROCESSING_INSTRUCTION:
                 if (interrupted == nullptr)
                     interrupted = "Text after a processing instruction is not read";
+                end.lose();
                 break;
             case XML_READER_TYPE_TEXT:
-                if (interrupted != nullptr
-                    && !isBlank(reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_)))) {
+                if (interrupted != nullptr && !isBlank(nodeValue())) {
                     errors_->addError("%s", interrupted);
                     return;
                 }
+                end.pass(nodeValue());
+                break;
+            case XML_READER_TYPE_WHITESPACE:
+            case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+                end.pass(nodeValue());
                 break;
             default:
                 break;
@@ -440,9 +553,9 @@ private:
     // Parses the text of the element just entered, if it has one, as
     // `part`, then checks that none of its text was left unread. Answers the
     // parse's result, 0 when there was no text.
-    int readFragment(int part, const std::optional<std::string>& text)
+    int readFragment(int part, const char* text)
     {
-        int result = text ? parse(*text, part) : 0;
+        int result = text != nullptr ? parse(text, part) : 0;
         checkRestOfText();
         unplace();
         return result;
@@ -461,10 +574,9 @@ private:
         return std::string(value.get());
     }
 
-    int parse(const std::string& text, int part)
-    {
-        return parseKPLBuffer(text.c_str(), builder_, errors_, newSyntax_, part);
-    }
+    int parse(const char* text, int part) { return parseKPLBuffer(text, builder_, errors_, newSyntax_, part); }
+
+    static const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
     const std::string& resolveLocation(const std::optional<std::string>& id)
     {
@@ -481,7 +593,10 @@ private:
     {
         if (!begin(TAG_NAME, true))
             return std::nullopt;
-        std::optional<std::string> text = enterText();
+        const char* value = enterText();
+        std::optional<std::string> text;
+        if (value != nullptr)
+            text = value;
         checkRestOfText();
         if (!text)
             return std::nullopt;
@@ -638,12 +753,12 @@ private:
         bool hasInvariant = false;
         while (begin(TAG_LABEL, true)) {
             std::optional<std::string> kind = attribute("kind");
-            std::optional<std::string> text = enterText();
+            const char* text = enterText();
             int part = kind ? labelPart(*kind) : -1;
             if (part < 0)
                 continue;
-            if (text) {
-                int result = parse(*text, part);
+            if (text != nullptr) {
+                int result = parse(text, part);
                 if (part == PART_INVARIANT)
                     hasInvariant = result != -1;
             }
@@ -688,31 +803,31 @@ private:
     bool textOpen_ = false;
 };
 
-int walk(xmlTextReaderPtr reader, LibxmlReports& reports, ParserBuilder* builder, ErrorCollector* errors,
-         bool newSyntax)
-{
-    if (reader == nullptr) {
-        errors->addError("%s", "The document cannot be read");
-        return -1;
-    }
-    XMLReader walker(reader, reports, builder, errors, newSyntax);
-    try {
-        walker.readNta();
-    } catch (const StructureFault& fault) {
-        // No position inside a fragment applies to the document's structure.
-        errors->setPosition(-1, -1, -1, -1);
-        errors->addError("%s", fault.what());
-        return -1;
-    }
-    return 0;
-}
-
 // A document refused before it is parsed: no element has been read.
 int refuse(ErrorCollector* errors, const char* message)
 {
     errors->setPosition(-1, -1, -1, -1);
     errors->addError("%s", message);
     return -1;
+}
+
+int walk(xmlTextReaderPtr reader, LibxmlReports& reports, ParserBuilder* builder, ErrorCollector* errors,
+         bool newSyntax)
+{
+    if (reader == nullptr)
+        return refuse(errors, "The document cannot be read");
+    XMLReader walker(reader, reports, builder, errors, newSyntax);
+    try {
+        walker.readNta();
+    } catch (const StructureFault& fault) {
+        // No position inside a fragment applies to the document's
+        // structure; libxml2's faults carry where in the document it found
+        // them.
+        reports.place(errors);
+        errors->addError("%s", fault.what());
+        return -1;
+    }
+    return 0;
 }
 
 int refuseAttributes(ErrorCollector* errors)
@@ -727,10 +842,8 @@ class Prescan {
 public:
     bool feed(const char* data, size_t size)
     {
-        if (!attributes_.feed(data, size)) {
-            tooManyAttributes_ = true;
+        if (!markup_.feed(data, size))
             return false;
-        }
         entities_.feed(data, size);
         return true;
     }
@@ -738,13 +851,20 @@ public:
     // -1 with the error recorded when the document is refused, else 0.
     int finish(ErrorCollector* errors)
     {
-        if (tooManyAttributes_)
+        if (markup_.tooManyAttributes())
             return refuseAttributes(errors);
+        if (markup_.markupTooLong()) {
+            errors->setPosition(-1, -1, -1, -1);
+            errors->addError("A tag, comment, CDATA section, processing instruction or document type declaration is "
+                             "longer than %llu bytes",
+                             static_cast<unsigned long long>(AttributeScanner::maxMarkup));
+            return -1;
+        }
         switch (entities_.finish()) {
         case EntityCheck::Result::declares:
             return refuse(errors, "Entity declarations are not allowed");
         case EntityCheck::Result::unchecked:
-            return refuse(errors, "The document cannot be read");
+            throw std::bad_alloc();
         case EntityCheck::Result::clean:
             break;
         }
@@ -752,9 +872,8 @@ public:
     }
 
 private:
-    AttributeScanner attributes_;
+    AttributeScanner markup_;
     EntityCheck entities_;
-    bool tooManyAttributes_ = false;
 };
 
 } // namespace
@@ -773,7 +892,10 @@ int parseXMLBuffer(const std::string& document, ParserBuilder* builder, ErrorCol
     if (prescan.finish(errors) != 0)
         return -1;
     xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
-                                                 nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET);
+                                                 nullptr, XML_PARSE_NOCDATA | XML_PARSE_NONET | XML_PARSE_HUGE);
+    // Only memory can fail here.
+    if (reader == nullptr)
+        throw std::bad_alloc();
     return walk(reader, reports, builder, errors, newSyntax);
 }
 
@@ -793,7 +915,7 @@ int parseXMLFile(const char* fileName, ParserBuilder* builder, ErrorCollector* e
     if (prescan.finish(errors) != 0)
         return -1;
     xmlTextReaderPtr reader =
-        xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET);
+        xmlReaderForFile(fileName, nullptr, XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_HUGE);
     return walk(reader, reports, builder, errors, newSyntax);
 }
 

@@ -21,12 +21,18 @@ class ParserBuilder;
 // recorded at the element reached and the result is -1. Whatever the
 // builder received until then stays built. Otherwise the result is 0. Every
 // error libxml2 reports, also one it recovers from, is such a fault ("The
-// document is not well-formed XML", at the element the walk has reached:
-// libxml2 reads ahead of it).
+// document is not well-formed XML", at the element the walk has reached,
+// which libxml2 reads ahead of, with the line and column in the document
+// at which libxml2 found it). libxml2's limits on the length of texts and
+// names and on nesting are lifted. When libxml2 runs out of memory,
+// std::bad_alloc leaves these functions.
 //
 // An element's text is its first child when that is a text; text of it
-// cut off by a comment or a processing instruction is not read, and an
-// error at the element says so.
+// cut off by a comment, a processing instruction or a reference to an
+// entity is not read, and an error at the element says so. Such a
+// reference is left only for an entity that is not declared, under an
+// external DTD (never read); it is named at its place in the element's
+// text. In an attribute value it is a fault of the structure.
 //
 // Refused before they are parsed (-1 and one error): a document with a
 // start tag of more than 256 attributes, and one whose document type

@@ -48,7 +48,8 @@ TEST(LoadModelBlock, EndOfInputInsideTheBlockLoadsNothing)
 
 // Whatever libxml2 finds in a document reaches the answer as a model
 // error, and nothing of it the server's standard output or error. (libxml2
-// has read these short documents whole before the walk reaches an element.)
+// has read these short documents whole before the walk reaches an element,
+// and names where in the document it found a fault.)
 TEST(LoadModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
 {
     const std::string edge = "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><transition>"
@@ -63,9 +64,9 @@ TEST(LoadModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
          "ok\nerror\n\n-1 -1 -1 -1\nEntity declarations are not allowed\n.\n.\n"},
         {"<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n"
          "<nta><declaration>clock x;</declaration>" + edge,
-         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML\n.\n.\n"},
+         "ok\nerror\n/nta/template[1]/transition[1]/label[1]\n1 1 1 4\nEntity reference '&h;' is not read\n.\n.\n"},
         {"<nta><declaration>clock x;</declaration><template n:x=\"1\"><name>P</name></template></nta>",
-         "ok\nerror\n\n-1 -1 -1 -1\nThe document is not well-formed XML\n.\n.\n"},
+         "ok\nerror\n\n1 58 1 59\nThe document is not well-formed XML\n.\n.\n"},
     };
     for (const Case& c : cases) {
         std::istringstream request(c.document + "\n.\n");

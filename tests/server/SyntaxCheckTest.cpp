@@ -205,8 +205,23 @@ std::vector<CheckCase> cases()
          rejected(urgentOutOfPlace)},
         {"EntityLoop", entityLoop, rejected(entitiesDeclared)},
         {"ExpansionBomb", expansionBomb(), rejected(entitiesDeclared)},
+        // libxml2's faults name where in the document it found them.
         {"UndefinedNamespacePrefix", oneLocation("<name n:x=\"1\">A</name>", "clock x;"),
-         rejected({"error", "", "-1 -1 -1 -1", "The document is not well-formed XML", "."})},
+         rejected({"error", "", "1 95 1 96", "The document is not well-formed XML", "."})},
+        // Under a DTD that is never read an undeclared entity is no fault of
+        // the XML: it is named where it stands in its element's text.
+        {"UndeclaredEntityUnderAnUnreadDtd",
+         oneLocation("", "clock x; &ready;",
+                     "<?xml version='1.0' standalone='no'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n"),
+         rejected({"error", "/nta/declaration", "1 10 1 17", "Entity reference '&ready;' is not read", "."})},
+        // Beyond libxml2's default limit of 10 000 000 bytes for a text.
+        {"LongDeclarationOfComments", fixtureWith([](ModelDocument& m) {
+             std::string comments;
+             while (comments.size() <= 10000000)
+                 comments += "// one line of a long comment in the declaration\n";
+             m.declaration = comments + m.declaration;
+         }),
+         accepted({})},
         {"PublicDocumentTypeOfAnEditor",
          editorPrologue + ModelDocument().text().substr(ModelDocument().text().find("<nta>")), accepted({})},
         {"LineBreakInAMessageStaysInItsLine",

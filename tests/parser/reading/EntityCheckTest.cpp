@@ -65,6 +65,18 @@ TEST(EntityCheck, FindsDeclarationsOnlyInTheDocumentType)
         EXPECT_EQ(checkBytes(c.document, &read), c.result) << c.document;
     }
 
+    // A declaration after what exceeds libxml2's default limits (a name of more
+    // than 50 000 bytes, a text of more than 10 000 000) is found too: the
+    // reader, which reads past these, would meet it.
+    const std::string longName(60000, 'n');
+    const std::string longText(10000001, 'x');
+    const std::string beyondLimits[] = {
+        "<!DOCTYPE nta [<!ELEMENT " + longName + " ANY><!ENTITY a 'b'>]>" + tail,
+        "<!DOCTYPE nta [<!ATTLIST nta x CDATA '" + longText + "'><!ENTITY a 'b'>]>" + tail,
+    };
+    for (const std::string& document : beyondLimits)
+        EXPECT_EQ(checkWhole(document), Result::declares) << document.substr(0, 40);
+
     // Nothing after the first element's start tag is read.
     size_t read = 0;
     const std::string document = "<!DOCTYPE nta><nta a='1'>" + std::string(100000, 'x');

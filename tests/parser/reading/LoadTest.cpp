@@ -11,8 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -149,6 +151,90 @@ TEST(LoadXMLBuffer, StructuralFaultsAreErrors)
         EXPECT_FALSE(outcome.result);
         EXPECT_FALSE(outcome.errors.empty());
     }
+}
+
+// What libxml2 refuses for its own limits, a reference it leaves for an
+// entity under an unread DTD, and where in the document it finds a fault.
+TEST(LoadXMLBuffer, LibxmlLimitsEntitiesAndFaultPositions)
+{
+    // A declaration of more than 10 000 000 bytes, libxml2's default limit
+    // for a text, made of comment lines.
+    std::string comments;
+    while (comments.size() <= 10000000)
+        comments += "// one line of a long comment in the declaration\n";
+    const std::string huge = document();
+    const std::string::size_type declaration = huge.find("clock x;");
+    EXPECT_EQ(loadXML(huge.substr(0, declaration) + comments + huge.substr(declaration)),
+              (Outcome{true, {}, {}}));
+
+    const std::string prolog = "<?xml version='1.0' standalone='no'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n";
+    EXPECT_EQ(loadXML(prolog + document("x &lt;= 5", "x &gt; 1 //&ready;")),
+              (Outcome{false, {guardLabel + " 1.9-1.16 Entity reference '&ready;' is not read"}, {}}));
+
+    EXPECT_EQ(loadXML("<nta>\n<declaration>int i;</declaration>\n<system>system P;</system></nta"),
+              (Outcome{false, {"/nta/system 3.32-3.33 The document is not well-formed XML"}, {}}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The bytes of address space this process holds.
+size_t addressSpace()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+enum MemoryOutcome { outOfMemory = 10, illFormed, otherError, accepted };
+
+// Loads `document` with `budget` bytes of address space more than the
+// process holds, and exits with the outcome.
+[[noreturn]] void loadWithin(const std::string& document, size_t budget)
+{
+    const rlim_t limit = addressSpace() + budget;
+    const rlimit memory{limit, limit};
+    if (setrlimit(RLIMIT_AS, &memory) != 0)
+        _exit(otherError);
+    try {
+        VEKT::ErrorCollector errors;
+        VEKT::TimedAutomataSystem system;
+        if (VEKT::loadXMLBuffer(document, &errors, &system, true))
+            _exit(accepted);
+        _exit(errors.getErrors()[0].message == "The document is not well-formed XML" ? illFormed : otherError);
+    } catch (const std::bad_alloc&) {
+        _exit(outOfMemory);
+    }
+}
+
+// A document whose text libxml2 cannot hold in memory is refused as
+// exhausted memory, as every other request that runs out of it, never as
+// ill-formed. The load runs in a fresh process, whose free memory earlier
+// tests have not grown.
+TEST(LoadXMLBufferMemory, ExhaustedMemoryIsNoFaultOfTheDocument)
+{
+    if (sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string text = document();
+    const std::string::size_type declaration = text.find("clock x;");
+    const std::string huge =
+        text.substr(0, declaration) + "//" + std::string(6 << 20, 'x') + "\n" + text.substr(declaration);
+    EXPECT_EXIT(loadWithin(huge, 4 << 20), testing::ExitedWithCode(outOfMemory), "");
 }
 
 // The builder's own messages about templates and locations reach the

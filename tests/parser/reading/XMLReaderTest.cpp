@@ -300,11 +300,13 @@ TEST(XMLReader, LibxmlErrorsRefuseTheDocumentAndAreNeverWritten)
     std::string written = testing::internal::GetCapturedStdout();
     written += testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(describe(errors), "The document is not well-formed XML @/nta");
+    EXPECT_EQ(describe(errors), "The document is not well-formed XML @/nta 1.10-1.11");
     EXPECT_EQ(written, "");
 
     // Errors that libxml2 recovers from refuse the document as well: after
-    // them it may have dropped text (an undefined entity leaves no text).
+    // them it may have dropped text. Each names where in the document
+    // libxml2 found it (the walk had reached no element of these short
+    // documents).
     std::string labels;
     for (int k = 0; k < 1000; ++k)
         labels += "<label n:x=\"1\" kind=\"comments\">x</label>";
@@ -314,14 +316,11 @@ TEST(XMLReader, LibxmlErrorsRefuseTheDocumentAndAreNeverWritten)
     };
     const Case cases[] = {
         {withTemplate("<location id=\"a\"><label n:x=\"1\" kind=\"comments\">x</label></location><init ref=\"a\"/>"),
-         "The document is not well-formed XML @"},
-        {"<?xml version=\"1.0\"?>\n<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n"
-         "<nta><declaration>int i; &more;</declaration><system>system P;</system></nta>",
-         "The document is not well-formed XML @"},
+         "The document is not well-formed XML @ 1.63-1.64"},
         {"<nta><declaration>int \xff;</declaration><system>system P;</system></nta>",
-         "The document is not well-formed XML @"},
+         "The document is not well-formed XML @ 1.23-1.24"},
         {withTemplate("<location id=\"a\">" + labels + "</location><init ref=\"a\"/>"),
-         "The document is not well-formed XML @"},
+         "The document is not well-formed XML @ 1.63-1.64"},
     };
     for (const Case& c : cases) {
         Loaded loaded = loadCapturingOutput(c.document, &written);
@@ -338,6 +337,110 @@ TEST(XMLReader, LibxmlErrorsRefuseTheDocumentAndAreNeverWritten)
     EXPECT_EQ(warned.result, 0);
     EXPECT_EQ(warned.errors, "");
     EXPECT_EQ(written, "");
+}
+
+TEST(XMLReader, LibxmlFaultsNameWhereInTheDocumentTheyAre)
+{
+    // libxml2 parses ahead of the walk: past the whole text of the element
+    // being entered, so the path names an element far before the fault,
+    // while the position is the fault's, counted in the whole document.
+    std::string declaration;
+    for (int k = 0; k < 5000; ++k)
+        declaration += "// a comment line of twenty bytes\n";
+    Loaded ahead = load("<nta><declaration>" + declaration + "int i;</declaration><system>system P;</system>\n"
+                        "</nta junk=>");
+    EXPECT_EQ(ahead.result, -1);
+    EXPECT_EQ(ahead.errors, "The document is not well-formed XML @/nta/declaration 5002.7-5002.8");
+
+    Loaded lines = load("<nta>\n<declaration>int i;</declaration>\n<system>system P;</system>\n<x></y>\n</nta>");
+    EXPECT_EQ(lines.result, -1);
+    EXPECT_EQ(lines.errors, "The document is not well-formed XML @ 4.8-4.9");
+}
+
+TEST(XMLReader, UndeclaredEntitiesUnderAnUnreadDtdAreNamedWhereTheyStand)
+{
+    // Under an external DTD, which is never read, a reference to an entity
+    // that the document does not declare is no well-formedness error: it
+    // is reported at its element, at its place in the element's text, and
+    // the walk goes on.
+    const std::string prolog = "<?xml version='1.0' standalone='no'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n";
+    const std::string declared = "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl() ";
+    struct Case {
+        std::string body;
+        std::string calls;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"<declaration>int i; &foo; int j;</declaration>", declared,
+         "Entity reference '&foo;' is not read @/nta/declaration 1.8-1.13"},
+        {"<declaration>&foo;int j;</declaration>", "",
+         "Entity reference '&foo;' is not read @/nta/declaration 1.1-1.6"},
+        {"<declaration>int i;\n  <!-- a\n b -->  &foo;</declaration>", declared,
+         "Entity reference '&foo;' is not read @/nta/declaration 3.9-3.14"},
+        {"<declaration>int i; // a &lt; b<!-- c -->&foo;</declaration>", declared,
+         "Entity reference '&foo;' is not read @/nta/declaration 1.26-1.31"},
+        {"<declaration>int i; <?pi x?>&foo;</declaration>", declared,
+         "Entity reference '&foo;' is not read @/nta/declaration"},
+        {"<template><name>P&foo;</name><location id=\"a\"/><init ref=\"a\"/></template>",
+         "beginTemplate(P,0) addLocationDecl(_a,0) setInitialLocation(_a) endTemplate() ",
+         "Entity reference '&foo;' is not read @/nta/template[1]/name 1.2-1.7"},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = load(prolog + "<nta>" + c.body + "<system>system P;</system></nta>");
+        EXPECT_EQ(loaded.result, 0) << c.body;
+        EXPECT_EQ(loaded.calls, c.calls + "addSystemProcess(P) finishModel()") << c.body;
+        EXPECT_EQ(loaded.errors, c.errors) << c.body;
+    }
+
+    // The same under a public identifier, which implies standalone='no'.
+    Loaded editor = load("<!DOCTYPE nta PUBLIC '-//Vakoru//DTD model//EN' 'model.dtd'>\n<nta><declaration>int i; "
+                         "&more;</declaration><system>system P;</system></nta>");
+    EXPECT_EQ(editor.result, 0);
+    EXPECT_EQ(editor.errors, "Entity reference '&more;' is not read @/nta/declaration 1.8-1.14");
+
+    // In an attribute libxml2 would drop the reference: the reading stops.
+    // Without an external DTD, or in a standalone document, an undeclared
+    // entity makes the document ill-formed.
+    const Case refused[] = {
+        {prolog + "<nta><template><name>P</name><location id=\"a&foo;\"/>", "",
+         "Entity reference '&foo;' is not read @ 3.50-3.51"},
+        {"<?xml version='1.0' standalone='yes'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n<nta><declaration>&foo;", "",
+         "The document is not well-formed XML @ 3.24-3.25"},
+        {"<nta><declaration>int i; &foo;", "", "The document is not well-formed XML @ 1.31-1.32"},
+    };
+    for (const Case& c : refused) {
+        Loaded loaded = load(c.body + "</declaration><system>system P;</system></nta>");
+        EXPECT_EQ(loaded.result, -1) << c.body;
+        EXPECT_EQ(loaded.errors, c.errors) << c.body;
+    }
+}
+
+TEST(XMLReader, TextsAndNestingBeyondLibxmlDefaultLimitsAreRead)
+{
+    // libxml2 refuses by default a text of more than 10 000 000 bytes
+    // (see the load tests), a name of more than 50 000 and more than 256
+    // nested elements; none makes a document ill-formed.
+    std::string nails;
+    for (int k = 0; k < 300; ++k)
+        nails += "<nail>";
+    for (int k = 0; k < 300; ++k)
+        nails += "</nail>";
+    Loaded deep = load(withTemplate("<location id=\"a\"/><init ref=\"a\"/><transition><source ref=\"a\"/>"
+                                    "<target ref=\"a\"/>" + nails + "</transition>"));
+    EXPECT_EQ(deep.result, 0);
+    EXPECT_EQ(deep.errors, "");
+
+    Loaded named = load(withTemplate("<location id=\"a\" " + std::string(60000, 'n') + "=\"1\"/><init ref=\"a\"/>"));
+    EXPECT_EQ(named.result, 0);
+    EXPECT_EQ(named.errors, "");
+
+    // The check for entity declarations reads past libxml2's default limits
+    // too: a long name in the document type does not hide the declaration
+    // after it.
+    Loaded hidden = load("<!DOCTYPE nta [<!ELEMENT " + std::string(60000, 'n') + " ANY><!ENTITY e 'int i;'>]>"
+                         "<nta><declaration>&e;</declaration><system>system P;</system></nta>");
+    EXPECT_EQ(hidden.result, -1);
+    EXPECT_EQ(hidden.errors, "Entity declarations are not allowed @");
 }
 
 // `count` attributes a0="=" a1="=" ...
@@ -398,6 +501,34 @@ TEST(XMLReader, StartTagsWithTooManyAttributesAreRefusedUnparsed)
         load("<nta><declaration" + attributes(256) + ">int x;</declaration><system>system P;</system></nta>");
     EXPECT_EQ(accepted.result, 0);
     EXPECT_EQ(accepted.errors, "");
+}
+
+TEST(XMLReader, MarkupLongerThanTheLimitIsRefusedUnparsed)
+{
+    // libxml2 would search a longer piece again for every few hundred bytes
+    // of it: a time that grows with its square. Text is not limited.
+    const std::string declared =
+        "pushNamedType(0,int,0) addVariableDecl(i,0,0) endVariableDecl() addSystemProcess(P) finishModel()";
+    const std::string longest(9000000 - 7, 'c');
+    Loaded fits = load("<nta><declaration>int i;<!--" + longest + "--></declaration><system>system P;</system></nta>");
+    EXPECT_EQ(fits.result, 0);
+    EXPECT_EQ(fits.errors, "");
+    EXPECT_EQ(fits.calls, declared);
+
+    const std::string refused = "A tag, comment, CDATA section, processing instruction or document type declaration "
+                                "is longer than 9000000 bytes @";
+    const std::string documents[] = {
+        "<nta><declaration>int i;<!--" + longest + "c--></declaration><system>system P;</system></nta>",
+        "<nta><declaration><![CDATA[" + longest + "]]></declaration><system>system P;</system></nta>",
+        "<nta><declaration a='" + longest + "'>int i;</declaration><system>system P;</system></nta>",
+        "<!DOCTYPE nta [<!--" + longest + "-->]><nta><system>system P;</system></nta>",
+    };
+    for (const std::string& document : documents) {
+        Loaded loaded = load(document);
+        EXPECT_EQ(loaded.result, -1) << document.substr(0, 30);
+        EXPECT_EQ(loaded.calls, "") << document.substr(0, 30);
+        EXPECT_EQ(loaded.errors, refused) << document.substr(0, 30);
+    }
 }
 
 TEST(XMLReader, InitialLocationAndLocationFlags)
@@ -494,16 +625,16 @@ TEST(XMLReader, StructuralFaultsAreReported)
          "</transition></template><system/></nta>",
          "Element 'source' is missing @/nta/template[1]/transition[1]/target"},
         {"<nta><declaration>int x;</declaration><template><name>P",
-         "The document is not well-formed XML @/nta/template[1]/name"},
+         "The document is not well-formed XML @/nta/template[1]/name 1.55-1.56"},
         {"<nta><declaration>int x;</declaration></nta>", "The document ends before its 'system' element @/nta"},
         {"<nta/>", "The document ends before its 'system' element @/nta"},
-        {"", "The document is not well-formed XML @"},
+        {"", "The document is not well-formed XML @ 1.1-1.2"},
         {"<nta><system>system P;</system><declaration>int y;</declaration></nta>", ""},
         {"<nta><template><location id=\"a\"/><init ref=\"a\"/></template><declaration>int y;</declaration>"
          "<system>system P;</system></nta>",
          "Element 'declaration' is out of place @/nta/declaration"},
         {"<nta><declaration>int x;</declaration><system>system P;</system></nta><extra/>",
-         "The document is not well-formed XML @"},
+         "The document is not well-formed XML @ 1.71-1.72"},
     };
     for (const Case& c : cases) {
         Loaded loaded = load(c.document);
@@ -519,13 +650,13 @@ TEST(XMLReader, ANulByteMakesTheDocumentIllFormed)
     Loaded loaded = load(document);
     EXPECT_EQ(loaded.result, -1);
     EXPECT_EQ(loaded.calls, "");
-    EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
+    EXPECT_EQ(loaded.errors, "The document is not well-formed XML @ 1.6-1.7");
 
     // First bytes that name an encoding libxml2 cannot read.
     for (const std::string& bytes : {std::string("\0<\0\0\0m", 6), std::string("\0\0<\0<nta/>", 10)}) {
         loaded = load(bytes);
         EXPECT_EQ(loaded.result, -1);
-        EXPECT_EQ(loaded.errors, "The document is not well-formed XML @");
+        EXPECT_EQ(loaded.errors, "The document is not well-formed XML @ 1.1-1.2");
     }
 }
 
