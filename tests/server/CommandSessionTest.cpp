@@ -257,7 +257,7 @@ std::vector<Session> refusedUploadSessions()
                  afterAnswer})},
         {"NotWellFormed", before + unclosedTemplate + after,
          concat({beforeAnswer,
-                 {"ok", "error", "", "-1 -1 -1 -1", "The document is not well-formed XML", ".", ".", "."},
+                 {"ok", "error", "", "1 71 1 72", "The document is not well-formed XML", ".", ".", "."},
                  afterAnswer})},
         // Without the upload the checker stays, and the trace is replayed
         // from the state sent.
