@@ -2,6 +2,13 @@
 
 #include "model/state/GlobalState.h"
 
+void releaseAll(StateList& states)
+{
+    for (GlobalState* state : states)
+        state->release();
+    states.clear();
+}
+
 std::ostream& operator<<(std::ostream& out, const TCTLExpression& expression)
 {
     expression.print(out);

@@ -53,7 +53,10 @@ public:
     // Whether evaluate leaves a state's zone cut to exactly the part that
     // satisfies the expression. Where that part need not be convex,
     // evaluate only tells whether it is empty and restrict gives its
-    // pieces.
+    // pieces. Asked of the terms of a normal form only (toDNF): the default
+    // true is right for clock constraints and discrete predicates, while
+    // deadlock and its negation answer false; a conjunction or disjunction
+    // that holds them answers true all the same, which is wrong for it.
     virtual bool evaluateCutsToPart() const { return true; }
     // Keeps in the list the parts of its states that satisfy the
     // expression; a state without such a part is released to its pool and
@@ -61,6 +64,29 @@ public:
     virtual void restrict(StateList& states) = 0;
     // Appends the expression's disjunctive normal form to out.
     virtual void toDNF(std::vector<Conjunction>& out) = 0;
+};
+
+// Releases every state of the list to its pool and empties the list.
+void releaseAll(StateList& states);
+
+// Owns the states of a list while it is in scope: releases those still in
+// it at the end of the scope (also when an exception passes), unless
+// dismissed.
+class StateListOwner {
+public:
+    explicit StateListOwner(StateList& states) : states_(&states) {}
+    StateListOwner(const StateListOwner&) = delete;
+    StateListOwner& operator=(const StateListOwner&) = delete;
+    ~StateListOwner()
+    {
+        if (states_)
+            releaseAll(*states_);
+    }
+    // The states are the caller's again.
+    void dismiss() { states_ = nullptr; }
+
+private:
+    StateList* states_;
 };
 
 // Writes the expression with its print operation.

@@ -16,26 +16,6 @@ void printSide(std::ostream& out, const TCTLExpression* side)
         out << "(NULL)";
 }
 
-// Releases the states of a list unless it is handed over.
-class StateListGuard {
-public:
-    explicit StateListGuard(StateList& states) : states_(states) {}
-    ~StateListGuard()
-    {
-        if (armed_)
-            for (GlobalState* state : states_)
-                state->release();
-    }
-    void disarm() { armed_ = false; }
-
-    StateListGuard(const StateListGuard&) = delete;
-    StateListGuard& operator=(const StateListGuard&) = delete;
-
-private:
-    StateList& states_;
-    bool armed_ = true;
-};
-
 } // namespace
 
 // --- AndExpr ----------------------------------------------------------------
@@ -110,7 +90,7 @@ bool OrExpr::evaluate(PublicState&) { throw Bug("Calling OrExpr::evaluate() is u
 void OrExpr::restrict(StateList& states)
 {
     StateList clones;
-    StateListGuard guard(clones);
+    StateListOwner owner(clones);
     for (GlobalState* state : states)
         clones.push_back(state->clone());
     left_->restrict(states);
@@ -129,7 +109,7 @@ void OrExpr::restrict(StateList& states)
                     covered = true;
                     break;
                 }
-                if (relation == 2 || relation == 3) {
+                if (region::isIncluded(relation)) {
                     (*l)->release();
                     l = states.erase(l);
                 } else {
@@ -144,7 +124,7 @@ void OrExpr::restrict(StateList& states)
             }
         }
     }
-    guard.disarm();
+    owner.dismiss();
     states.splice(states.end(), clones);
 }
 

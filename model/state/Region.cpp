@@ -166,6 +166,8 @@ int relation(const Region* a, const Region* b)
     return mapRelation(dbm_relation(a->bounds(), b->bounds(), a->dimension()));
 }
 
+bool includedIn(const Region* a, const Region* b) { return isIncluded(relation(a, b)); }
+
 bool equals(const Region* a, const Region* b)
 {
     return a->dimensionWord == b->dimensionWord

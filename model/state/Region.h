@@ -20,6 +20,7 @@
 #include "dbm/bound.h"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
 struct Region {
@@ -79,6 +80,14 @@ Region* clone(const Region* src);
 // A clone whose finite upper bounds are all made non-strict.
 Region* cloneRelaxedUp(const Region* src);
 
+// A heap block that is destroyed with its owner.
+struct Destroy {
+    void operator()(Region* r) const { destroy(r); }
+};
+using Owned = std::unique_ptr<Region, Destroy>;
+// An owned clone.
+inline Owned copyOf(const Region* src) { return Owned(clone(src)); }
+
 // --- Constraints ----------------------------------------------------------
 
 // x_i - x_j < bound when strict, <= bound otherwise; false when the zone
@@ -104,6 +113,10 @@ uint32_t initZero(Region* r);
 // 0 neither contains the other, 1 a contains b, 2 a is contained in b,
 // 3 equal. Any other answer of the zone library throws Bug.
 int relation(const Region* a, const Region* b);
+// Whether an answer of relation says that a is included in or equals b.
+constexpr bool isIncluded(int relation) { return relation == 2 || relation == 3; }
+// a is included in or equals b.
+bool includedIn(const Region* a, const Region* b);
 
 // The same dimension and the same bounds word for word.
 bool equals(const Region* a, const Region* b);

@@ -86,22 +86,6 @@ bool holdsDeadlock(const TCTLExpression* expression)
     }
 }
 
-// Releases the states left in a list unless the list was emptied.
-class StateListOwner {
-public:
-    explicit StateListOwner(StateList& states) : states_(states) {}
-    ~StateListOwner()
-    {
-        for (GlobalState* state : states_)
-            state->release();
-    }
-    StateListOwner(const StateListOwner&) = delete;
-    StateListOwner& operator=(const StateListOwner&) = delete;
-
-private:
-    StateList& states_;
-};
-
 } // namespace
 
 // --- DeadlockExpr -------------------------------------------------------------

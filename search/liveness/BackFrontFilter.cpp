@@ -38,7 +38,7 @@ bool BackFrontFilter::get(Step* out)
             const void* entry = nullptr;
             Step done = front_->pop(&entry);
             if (entry)
-                passed_->leavePath(entry);
+                passed_->leavePath(entry, done.getState());
             if (done.getState())
                 done.getState()->release();
         }
@@ -82,7 +82,7 @@ void BackFrontFilter::discard(bool leavePath)
     const void* entry = nullptr;
     for (Step step = front_->pop(&entry); step.getState(); step = front_->pop(&entry)) {
         if (entry && leavePath)
-            passed_->leavePath(entry);
+            passed_->leavePath(entry, step.getState());
         step.getState()->release();
     }
 }

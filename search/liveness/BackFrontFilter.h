@@ -16,8 +16,10 @@
 // filter until it goes back to its pool: when found passed, when popped
 // from the front, or by discardPending and the destructor. A state goes
 // into the passed list as it goes onto the front, but covers other states
-// only once it has left the front: a state covered by one on the front is
-// explored.
+// only once it has left the front (PassedList::putOnPath): a state covered
+// only by states on the front is explored, as it may lead into a loop that
+// the front's own path does not close; pruning it made verdicts depend on
+// the order of edges. The loop test relies on this rule (LoopDetector).
 //
 // Settings: option::SYSTEM (kept counted), option::PASSEDLIST (the
 // passed list, not owned); the list must be set before the first get.

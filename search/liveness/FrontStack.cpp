@@ -5,7 +5,6 @@
 #include "model/state/GlobalState.h"
 #include "model/state/Region.h"
 
-#include <memory>
 
 FrontStack::FrontStack(uint32_t bucketCount) : buckets_(bucketCount, nullptr) {}
 
@@ -62,10 +61,11 @@ Step FrontStack::pop(const void** pathEntry)
     return step;
 }
 
-Step FrontStack::findLoop(const GlobalState* s, const std::function<bool(const Node&)>& isLoop) const
+Step FrontStack::findLoop(const GlobalState* s, const std::function<bool(const Node&, region::Owned&)>& isLoop) const
 {
-    // Made at the first candidate: most successors have none.
-    std::unique_ptr<Region, void (*)(Region*)> scratch(nullptr, region::destroy);
+    // Made at the first candidate, and again after isLoop took it: most
+    // successors have none.
+    region::Owned meet;
     for (const Node* node = buckets_[hash(s) % buckets_.size()]; node; node = node->chainNext_) {
         const GlobalState* f = node->step_.getState();
         if (!f || !f->equalsDiscrete(s))
@@ -75,11 +75,11 @@ Step FrontStack::findLoop(const GlobalState* s, const std::function<bool(const N
         const Region* zone = s->getZone();
         if (!dbm_may_intersect(zone->bounds(), f->getZone()->bounds(), zone->dimension()))
             continue;
-        if (scratch)
-            region::copyTo(s->getZone(), scratch.get());
+        if (meet)
+            region::copyTo(zone, meet.get());
         else
-            scratch.reset(region::clone(s->getZone()));
-        if (region::intersect(scratch.get(), f->getZone()) && isLoop(*node))
+            meet = region::copyOf(zone);
+        if (region::intersect(meet.get(), f->getZone()) && isLoop(*node, meet))
             return node->step_;
     }
     return Step();

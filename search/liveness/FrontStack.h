@@ -2,6 +2,7 @@
 #define SEARCH_LIVENESS_FRONT_STACK_H
 
 #include "base/Object.h"
+#include "model/state/Region.h"
 #include "search/liveness/Step.h"
 
 #include <cstdint>
@@ -64,8 +65,9 @@ public:
 
     // Walks the bucket of s, newest first: the step of the first node with
     // the discrete part of s, a zone intersecting s's zone and accepted by
-    // isLoop; an empty step when there is none.
-    Step findLoop(const GlobalState* s, const std::function<bool(const Node&)>& isLoop) const;
+    // isLoop; an empty step when there is none. isLoop is given the node
+    // and the intersection of the zones, which it may change or take.
+    Step findLoop(const GlobalState* s, const std::function<bool(const Node&, region::Owned&)>& isLoop) const;
 
 private:
     std::vector<Node*> buckets_;

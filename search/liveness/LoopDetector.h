@@ -12,10 +12,28 @@
 // Reports a successor that closes a cycle with a state on the current
 // path: the pair (trace id of the front state, trace id of the successor).
 // A front state with the successor's discrete part whose zone the
-// successor's includes is a loop at once; otherwise the zones along the
-// path are narrowed by backward propagation until one of them is stable
-// (a loop) or one becomes empty (none). Setting: option::SYSTEM (kept
-// counted). The successor is only read.
+// successor's includes closes a loop: the path leads from it to a state
+// that includes it, which can take every step it took (successors of
+// zones are monotone), so the path repeats for ever. When the front state
+// is the one the successor was reached from (a cycle of one step), the
+// zone where they meet is narrowed by the step's pre-image until it is
+// stable (a loop) or empty (none).
+//
+// Nothing more is needed, because the passed list keeps the front rule
+// (see BackFrontFilter; the bit-state list prunes only states it takes for
+// equal ones, and a successor equal to a front state is reported here
+// first): a successor included in a front state without including it is
+// explored, not pruned, so the search goes round the cycle again itself.
+// The zone graph is finite, so a path that keeps to a cycle of the model
+// meets a state of its own again (closed here) or one a finished state
+// covers; and a finished state leads to no cycle, since each of its
+// successors was reported, explored and finished, or covered by a
+// finished state, whose runs include those of the state it covers. So a
+// search that reports nothing has met no cycle; narrowing the zones
+// backwards along longer cycles, as the search once did, only found some
+// loops a few rounds earlier, at a cost that grew with the path.
+//
+// Setting: option::SYSTEM (kept counted). The successor is only read.
 class LoopDetector : public pipeline::AbstractFilter<Succ, std::pair<int, int>> {
 public:
     explicit LoopDetector(base::Handle<FrontStack> front);
@@ -23,9 +41,10 @@ public:
     // True.
     bool put(Succ* pair) override;
 
-    // Whether the remembered successor closes a real cycle through the
-    // front node (which must be on the front, below or at its top).
-    bool isLoop(const FrontStack::Node& entry);
+    // Whether the remembered successor closes a loop with the front node
+    // (one on the front with the successor's discrete part); meet is the
+    // intersection of their zones, not empty, which the test may change.
+    bool isLoop(const FrontStack::Node& entry, region::Owned& meet);
 
 private:
     base::Handle<System> system_;

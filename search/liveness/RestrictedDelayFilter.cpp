@@ -30,13 +30,6 @@ bool isClockTerm(const TCTLExpressionHandle& term) { return term->getKind() == T
 
 bool isDeadlockTerm(const TCTLExpressionHandle& term) { return term->getKind() == TCTLExpression::deadlockKind; }
 
-void releaseAll(StateList& states)
-{
-    for (GlobalState* state : states)
-        state->release();
-    states.clear();
-}
-
 // Owns a state until it is taken; releases it otherwise, also when an
 // exception passes.
 class HeldState {
@@ -61,28 +54,6 @@ private:
     GlobalState* state_;
 };
 
-// Releases the states still in a list when it goes out of scope, unless
-// dismissed.
-class PendingStates {
-public:
-    explicit PendingStates(StateList& states) : states_(&states) {}
-    PendingStates(const PendingStates&) = delete;
-    PendingStates& operator=(const PendingStates&) = delete;
-    ~PendingStates()
-    {
-        if (states_)
-            releaseAll(*states_);
-    }
-    void dismiss() { states_ = nullptr; }
-
-private:
-    StateList* states_;
-};
-
-using OwnedRegion = std::unique_ptr<Region, void (*)(Region*)>;
-
-OwnedRegion copyOf(const Region* zone) { return OwnedRegion(region::clone(zone), region::destroy); }
-
 } // namespace
 
 // The zones of the delayed pieces output for one successor, per
@@ -95,12 +66,11 @@ public:
     // includes it; true when kept.
     bool add(size_t conjunction, const Region* zone)
     {
-        for (const OwnedRegion& kept : zones_[conjunction]) {
-            const int relation = region::relation(zone, kept.get());
-            if (relation == 2 || relation == 3)
+        for (const region::Owned& kept : zones_[conjunction]) {
+            if (region::includedIn(zone, kept.get()))
                 return false;
         }
-        zones_[conjunction].push_back(copyOf(zone));
+        zones_[conjunction].push_back(region::copyOf(zone));
         pending_.emplace_back(conjunction, zones_[conjunction].size() - 1);
         return true;
     }
@@ -113,7 +83,7 @@ public:
     }
 
 private:
-    std::vector<std::vector<OwnedRegion>> zones_;
+    std::vector<std::vector<region::Owned>> zones_;
     std::vector<std::pair<size_t, size_t>> pending_;
     size_t next_ = 0;
 };
@@ -203,7 +173,7 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
         if (excluded[i])
             continue;
         StateList pieces = restrictToZoneTerms(s->clone(), i);
-        PendingStates pendingPieces(pieces);
+        StateListOwner pendingPieces(pieces);
         while (!pieces.empty()) {
             HeldState c(pieces.front());
             pieces.pop_front();
@@ -216,7 +186,7 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
             if (!system_->applyInvariants(c.get()))
                 continue;
             StateList delayed = restrictToZoneTerms(c.take(), i);
-            PendingStates pendingDelayed(delayed);
+            StateListOwner pendingDelayed(delayed);
             while (!delayed.empty()) {
                 HeldState d(delayed.front());
                 delayed.pop_front();
@@ -239,7 +209,7 @@ void RestrictedDelayFilter::crossAll(GlobalState* s, const Transition* const* ed
             if (j == current || excluded[j])
                 continue;
             StateList entered = enterConjunction(s, zone, current, j);
-            PendingStates pendingEntered(entered);
+            StateListOwner pendingEntered(entered);
             while (!entered.empty()) {
                 HeldState piece(entered.front());
                 entered.pop_front();
@@ -256,7 +226,7 @@ StateList RestrictedDelayFilter::enterConjunction(const GlobalState* like, const
     // The zone and the points where a delay leaves it.
     HeldState reach(like->cloneDiscrete());
     {
-        OwnedRegion relaxed(region::cloneRelaxedUp(zone), region::destroy);
+        region::Owned relaxed(region::cloneRelaxedUp(zone));
         region::copyTo(relaxed.get(), reach.get()->getZone());
     }
     // The pieces of j's region within its delay.
@@ -265,10 +235,10 @@ StateList RestrictedDelayFilter::enterConjunction(const GlobalState* like, const
     if (!system_->applyInvariants(delayed.get()))
         return {};
     StateList regions = restrictToZoneTerms(delayed.take(), j);
-    PendingStates pendingRegions(regions);
+    StateListOwner pendingRegions(regions);
 
     StateList entered;
-    PendingStates pendingEntered(entered);
+    StateListOwner pendingEntered(entered);
     while (!regions.empty()) {
         HeldState target(regions.front());
         regions.pop_front();
@@ -281,7 +251,7 @@ StateList RestrictedDelayFilter::enterConjunction(const GlobalState* like, const
             continue;
         // A run passes a border point only where the property holds.
         StateList passable = restrictToZoneTerms(border.get()->clone(), current);
-        PendingStates pendingPassable(passable);
+        StateListOwner pendingPassable(passable);
         passable.splice(passable.end(), restrictToZoneTerms(border.take(), j));
         while (!passable.empty()) {
             HeldState from(passable.front());

@@ -32,17 +32,6 @@ bool cutsToPart(const Conjunction& conjunction)
     return true;
 }
 
-void releaseAll(StateList& states)
-{
-    for (GlobalState* state : states)
-        state->release();
-    states.clear();
-}
-
-struct RegionDeleter {
-    void operator()(Region* r) const { region::destroy(r); }
-};
-
 } // namespace
 
 void QueryFilter::setProperty(const char* key, void* value)
@@ -83,7 +72,7 @@ bool QueryFilter::put(GlobalState* state)
     try {
         const size_t n = conjunctions_.size();
         if (n > 1) {
-            std::unique_ptr<Region, RegionDeleter> saved(region::clone(state->getZone()));
+            region::Owned saved = region::copyOf(state->getZone());
             for (size_t k = 0; k + 1 < n; ++k) {
                 if (holds(conjunctions_[k], *state))
                     emit(k, state);

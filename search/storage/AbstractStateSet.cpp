@@ -117,17 +117,69 @@ int AbstractStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool ma
 
 int AbstractStateSet::insertOnPath(GlobalState* state, Key* key)
 {
+    // An entry is locked exactly while it is on the path: the walk passes
+    // over those, so it meets no locked entry, forwards nothing and, when
+    // the state is new, hands out a key (to the new entry, or to an
+    // unlocked one a convex hull enlarged).
     *key = nullptr;
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{keepDominated_ = true};
+    keptDominated_ = false;
     const int answer = insert(state, true, key, false);
     if (answer & KEYED)
-        resolve(*key)->set(Entry::ON_PATH);
+        resolve(*key)->set(keptDominated_ ? Entry::ON_PATH | Entry::KEPT : Entry::ON_PATH);
     return answer & NEW;
 }
 
-void AbstractStateSet::leavePath(Key key)
+void AbstractStateSet::leavePath(Key key, GlobalState*)
 {
-    resolve(key)->unset(Entry::ON_PATH);
+    resolve(key)->unset(Entry::ON_PATH | Entry::KEPT);
     unlock(key);
+}
+
+void AbstractStateSet::takeOutIncluded(Entry* entry, GlobalState* state)
+{
+    if (!entry->has(Entry::STORED))
+        return;
+    // The walk of insert over the unlocked entries, without stopping at a
+    // covering one; compare takes out those the state includes.
+    markInProgress_ = false;
+    pendingForward_ = nullptr;
+    HashGroupIndex::Group* group = entry->has(Entry::INDEXED) ? groups_.find(entry->hash) : nullptr;
+    if (group) {
+        offeredSummary_ = summarise(state);
+        walkGroup_ = group;
+        for (uint32_t end = group->size();;) {
+            const uint32_t slot = HashGroupIndex::lastRelated(*group, end, offeredSummary_);
+            if (slot == HashGroupIndex::none)
+                break;
+            walkSlot_ = slot;
+            Entry* other = entryAt(group->entries[slot]);
+            if (other == entry && !entry->has(Entry::KEPT))
+                break;
+            const uint64_t summary = group->summaries[slot];
+            if (!other->has(Entry::LOCKED))
+                compare(other, state, &summary);
+            end = slot;
+        }
+        walkGroup_ = nullptr;
+    } else {
+        for (walkLink_ = table_.slot(entry->hash); Entry* other = *walkLink_;) {
+            if (other == entry && !entry->has(Entry::KEPT))
+                break;
+            if (other->hash == entry->hash && !other->has(Entry::LOCKED))
+                compare(other, state, nullptr);
+            if (*walkLink_ == other)
+                walkLink_ = &other->next;
+        }
+        walkLink_ = nullptr;
+    }
+    // A marked entry taken out passes its mark on.
+    if (markInProgress_)
+        entry->set(Entry::MARKED);
+    markInProgress_ = false;
 }
 
 Entry* AbstractStateSet::walkChain(Entry** link, uint32_t hash, GlobalState* state, int* result, uint32_t* met)
@@ -247,6 +299,12 @@ void AbstractStateSet::takeOut(Entry* entry)
 
 void AbstractStateSet::removeDominated(Entry* entry)
 {
+    // Until the new entry leaves the path it covers nothing, so the
+    // entries it includes keep covering what they covered.
+    if (keepDominated_) {
+        keptDominated_ = true;
+        return;
+    }
     entry->unset(Entry::STORED);
     takeOut(entry);
     if (entry->has(Entry::MARKED))

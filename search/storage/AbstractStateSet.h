@@ -13,6 +13,12 @@
 // first locked entry taken out during one insert is forwarded to the entry
 // that insert stores, so that its key reaches the larger state.
 //
+// insertOnPath lets the state that goes onto the path take out none of
+// the entries it includes: until it leaves the path it covers nothing, and
+// they go on covering what they covered. A set that keeps only maximal
+// zones takes them out when it leaves (leavePath, takeOutIncluded), with
+// the entries stored meanwhile that it includes.
+//
 // A set that summarises its states gives each a 64-bit summary such that
 // a state covering another has every bit of the other's summary. Once a
 // walk that stores a state has met eight entries of its hash, the
@@ -27,7 +33,7 @@ public:
 
     int insert(GlobalState* state, bool wantKey, Key* key, bool mark) override;
     int insertOnPath(GlobalState* state, Key* key) override;
-    void leavePath(Key key) override;
+    void leavePath(Key key, GlobalState* state) override;
     void remove(Key key) override;
     void unlock(Key key) override;
     bool isStored(Key key) override { return resolve(key)->has(StateSetEntry::STORED); }
@@ -65,6 +71,14 @@ protected:
     // Takes a stored entry that the state being inserted covers out of the
     // table (see the class comment).
     void removeDominated(StateSetEntry* entry);
+
+    // Takes out of the table the unlocked entries of the entry's hash that
+    // the state, the entry's own, includes (by compare): those before it in
+    // chain order (stored later, unless the table grew meanwhile) and, when
+    // it kept some as it went onto the path, those after it. One left in
+    // only makes walks longer. Nothing when the entry is no longer stored;
+    // a marked entry taken out marks the entry.
+    void takeOutIncluded(StateSetEntry* entry, GlobalState* state);
 
     // The live entry a key reaches.
     static StateSetEntry* resolve(Key key);
@@ -109,6 +123,10 @@ private:
     HashGroupIndex::Group* walkGroup_ = nullptr;
     uint32_t walkSlot_ = 0;
     bool markInProgress_ = false;
+    // insertOnPath in progress: removeDominated leaves the entry stored.
+    bool keepDominated_ = false;
+    // insertOnPath's walk met an entry the state includes.
+    bool keptDominated_ = false;
 };
 
 #endif

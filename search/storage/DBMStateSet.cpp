@@ -70,6 +70,13 @@ int DBMStateSet::insert(GlobalState* state, bool wantKey, Key* key, bool mark)
     return AbstractStateSet::insert(state, wantKey, key, mark);
 }
 
+void DBMStateSet::leavePath(Key key, GlobalState* state)
+{
+    cost_ = GlobalState::getCost(state);
+    takeOutIncluded(resolve(key), state);
+    AbstractStateSet::leavePath(key, state);
+}
+
 uint64_t DBMStateSet::summarise(const GlobalState* state)
 {
     return dbm_signature(state->getZone()->bounds(), layout_.dimension);

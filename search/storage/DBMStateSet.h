@@ -29,6 +29,8 @@ public:
 
     void setProperty(const char* key, void* value) override;
     int insert(GlobalState* state, bool wantKey, Key* key, bool mark) override;
+    // The entries that the state leaving the path includes are taken out.
+    void leavePath(Key key, GlobalState* state) override;
     void retrieve(Key key, GlobalState* state) override;
     StateSet* clone() const override;
 

@@ -38,7 +38,10 @@ public:
         *entry = key;
         return added;
     }
-    void leavePath(const void* entry) override { set_->leavePath(static_cast<K>(entry)); }
+    void leavePath(const void* entry, GlobalState* state) override
+    {
+        set_->leavePath(static_cast<K>(entry), state);
+    }
 
     StateSet<K>& set() { return *set_; }
 

@@ -29,15 +29,19 @@ public:
     // *key holds a locked key to its entry. With mark the entry that
     // covers or holds the state is marked.
     virtual int insert(GlobalState* state, bool wantKey, K* key, bool mark) = 0;
-    // Offers a state that goes onto a search's current path: as insert
-    // with a key, except that entries still on a path neither cover nor
-    // are covered by it, and the state's own entry is on the path from
-    // now on. Answers NEW (with *key a locked key, or null when an entry
-    // on a path was enlarged to hold the state) or 0 when an entry off the
-    // path covers the state.
+    // Offers a state that goes onto a search's current path (the front
+    // rule): as insert with a key, except that entries on a path neither
+    // cover the state nor are taken out by it, and the state's own entry
+    // is on the path until leavePath. Answers 0, with *key null, when an
+    // entry off the path covers the state; otherwise NEW with *key a locked
+    // key to the entry that holds it. An entry is locked exactly while it
+    // is on the path (the caller locks entries through insertOnPath only),
+    // so the walk meets no locked entry and has no key to forward.
     virtual int insertOnPath(GlobalState* state, K* key) = 0;
-    // Takes the key's entry off the path and unlocks the key.
-    virtual void leavePath(K key) = 0;
+    // Takes the key's entry off the path and unlocks the key; state is the
+    // one insertOnPath stored there. From now on the entry covers, and a
+    // set that keeps only maximal zones takes out the entries it includes.
+    virtual void leavePath(K key, GlobalState* state) = 0;
     // Takes the key's entry out of the set; the key stays the caller's.
     virtual void remove(K key) = 0;
     // Unpacks the key's entry into the caller's state.

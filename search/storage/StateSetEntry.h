@@ -22,8 +22,9 @@ struct StateSetEntry {
         HAS_COST = 32,   // a cost word follows the trace id
         INDEXED = 64,    // the entry's hash has a group in the set's index
         ON_PATH = 128,   // left out of the answers until its key leaves the path
+        KEPT = 256,      // went onto the path including stored entries, kept until it leaves
     };
-    static constexpr uint32_t sizeShift = 8;
+    static constexpr uint32_t sizeShift = 9;
 
     bool has(uint32_t flag) const { return (flags & flag) != 0; }
     void set(uint32_t flag) { flags |= flag; }

@@ -49,6 +49,14 @@ TEST(LivenessChecker, WitnessesOfSmallModels)
         // Without the bound y plays no part: the first round closes a loop.
         {"clock x, y; process P() { state A { x <= 1 }; init A; trans A -> A { guard x >= 1; assign x = 0; }; } system P;\n",
          "true", {{0, 1}}},
+        // Cycles of two steps, where the loop test only compares zones: the
+        // return to A (trace id 4) includes the initial state; with y
+        // bounded the zones overlap round after round and the search goes
+        // round until the path ends, reporting nothing.
+        {"clock x, y; process P() { state A { x <= 1 }, B { x <= 1 }; init A; trans A -> B { guard x >= 1; assign x = 0; }, B -> A { guard x >= 1; assign x = 0; }; } system P;\n",
+         "y >= 0", {{0, 4}}},
+        {"clock x, y; process P() { state A { y <= 5 }, B { y <= 5 }; init A; trans A -> B { guard x >= 1; assign x = 0; }, B -> A { guard x >= 1; assign x = 0; }; } system P;\n",
+         "y < 5", {}},
     };
     for (const Case& test : cases) {
         LivenessSearch search(test.model);

@@ -117,6 +117,32 @@ TEST_F(StateSetTest, IncludedStatesAreCoveredAndLargerOnesReplaceUnlockedEntries
     EXPECT_EQ(set->insert(zoned(1, 1, 3), false, nullptr, false), COVERED);
 }
 
+TEST_F(StateSetTest, AStateOnThePathCoversNothingAndTakesOutWhatItIncludesOnLeaving)
+{
+    auto set = dbmSet();
+    const void* finished = nullptr;
+    GlobalState* small = zoned(1, 2, 2);
+    EXPECT_EQ(set->insertOnPath(small, &finished), NEW);
+    ASSERT_NE(finished, nullptr);
+    set->leavePath(finished, small);
+    EXPECT_EQ(set->insertOnPath(zoned(1, 1, 1), &finished), COVERED);
+    EXPECT_EQ(finished, nullptr);
+
+    // A larger state goes onto the path: the finished one it includes
+    // goes on covering, and what only the larger one covers is new.
+    const void* onPath = nullptr;
+    GlobalState* large = zoned(1, 3, 3);
+    EXPECT_EQ(set->insertOnPath(large, &onPath), NEW);
+    ASSERT_NE(onPath, nullptr);
+    EXPECT_EQ(set->insert(zoned(1, 1, 2), false, nullptr, false), COVERED);
+    EXPECT_EQ(set->insert(zoned(1, 1, 3), false, nullptr, false), NEW);
+    EXPECT_EQ(set->size(), 3u);
+
+    set->leavePath(onPath, large);
+    EXPECT_EQ(set->size(), 1u);
+    EXPECT_EQ(set->insert(zoned(1, 2, 3), false, nullptr, false), COVERED);
+}
+
 TEST_F(StateSetTest, MetaValuesAreNeitherHashedNorCompared)
 {
     auto set = dbmSet();
