@@ -151,6 +151,14 @@ TEST(StoreMarks, HandArguedVerdictsUnderEveryReduction)
     }
 }
 
+// prefix followed by the number.
+std::string named(const char* prefix, int number)
+{
+    std::string name = prefix;
+    name += std::to_string(number);
+    return name;
+}
+
 // Two or three processes of up to six locations, with internal, sending
 // and receiving edges on two channels, committed locations and a clock.
 std::string drawNetwork(oracle::Random& random, std::vector<int>& locationCounts)
@@ -161,14 +169,14 @@ std::string drawNetwork(oracle::Random& random, std::vector<int>& locationCounts
     for (int p = 0; p < processes; ++p) {
         const int n = random.between(2, 6);
         locationCounts.push_back(n);
-        text += "process P" + std::to_string(p) + "() { state ";
+        text.append("process ").append(named("P", p)).append("() { state ");
         std::vector<std::string> committed;
         for (int l = 0; l < n; ++l) {
-            text += (l ? ", L" : "L") + std::to_string(l);
+            text.append(l ? ", " : "").append(named("L", l));
             if (random.chance(15))
-                text += " { x <= " + std::to_string(random.between(1, 3)) + " }";
+                text.append(" { x <= ").append(std::to_string(random.between(1, 3))).append(" }");
             if (l > 0 && random.chance(15))
-                committed.push_back("L" + std::to_string(l));
+                committed.push_back(named("L", l));
         }
         text += ";";
         for (size_t k = 0; k < committed.size(); ++k)
@@ -177,9 +185,11 @@ std::string drawNetwork(oracle::Random& random, std::vector<int>& locationCounts
         const int edges = random.between(1, 2 * n + 1);
         for (int e = 0; e < edges; ++e) {
             text += e ? ",\n  " : "\n  trans ";
-            text += "L" + std::to_string(random.below(n)) + " -> L" + std::to_string(random.below(n)) + " { ";
+            const int source = random.below(n);
+            const int target = random.below(n);
+            text.append(named("L", source)).append(" -> ").append(named("L", target)).append(" { ");
             if (random.chance(20))
-                text += "guard x >= " + std::to_string(random.between(1, 2)) + "; ";
+                text.append("guard x >= ").append(std::to_string(random.between(1, 2))).append("; ");
             const int sync = random.below(10);
             if (sync < 4)
                 text += std::string("sync ") + (sync % 2 ? "d" : "c") + (sync < 2 ? "!" : "?") + "; ";
@@ -191,17 +201,19 @@ std::string drawNetwork(oracle::Random& random, std::vector<int>& locationCounts
     }
     text += "system P0";
     for (int p = 1; p < processes; ++p)
-        text += ", P" + std::to_string(p);
+        text.append(", ").append(named("P", p));
     return text + ";\n";
 }
 
 std::vector<std::string> drawProperties(oracle::Random& random, const std::vector<int>& locationCounts)
 {
-    auto location = [&](int p) {
-        return "P" + std::to_string(p) + ".L" + std::to_string(random.below(locationCounts[size_t(p)]));
-    };
-    return {"A[] not deadlock", "E<> " + location(0) + " and " + location(1), "E[] not " + location(1),
-            "A<> " + location(0), location(0) + " --> " + location(1)};
+    // One draw a statement, so that the draws come in a fixed order.
+    std::vector<std::string> locations;
+    for (int p : {0, 1, 1, 0, 0, 1}) {
+        locations.push_back(named("P", p).append(".").append(named("L", random.below(locationCounts[size_t(p)]))));
+    }
+    return {"A[] not deadlock", "E<> " + locations[0] + " and " + locations[1], "E[] not " + locations[2],
+            "A<> " + locations[3], locations[4] + " --> " + locations[5]};
 }
 
 // Drawn networks: every cycle that a process can run through on its own or
