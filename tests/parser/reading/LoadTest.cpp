@@ -5,6 +5,7 @@
 #include "parser/building/SystemBuilder.h"
 #include "parser/reading/TextParser.h"
 #include "parser/parsed/TimedAutomataSystem.h"
+#include "tests/Sanitized.h"
 #include "tests/parser/reading/TemporaryFile.h"
 
 #include <gtest/gtest.h>
@@ -175,17 +176,7 @@ TEST(LoadXMLBuffer, LibxmlLimitsEntitiesAndFaultPositions)
               (Outcome{false, {"/nta/system 3.32-3.33 The document is not well-formed XML"}, {}}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using testing_build::sanitized;
 
 // The bytes of address space this process holds.
 size_t addressSpace()

@@ -1,3 +1,4 @@
+#include "tests/Sanitized.h"
 #include "tests/search/checker/CheckerFixture.h"
 #include "tests/search/oracle/RandomModels.h"
 #include "tests/search/oracle/RegionOracle.h"
@@ -557,17 +558,7 @@ int environmentCount(const char* name, int fallback)
     return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using testing_build::sanitized;
 
 // Drawn models and properties of every form, the oracle's verdict against
 // the engine's under every order and representation and three orders of
