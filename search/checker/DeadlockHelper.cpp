@@ -16,17 +16,11 @@
 
 namespace {
 
-bool contains(const Region* outer, const Region* inner)
-{
-    const int relation = region::relation(inner, outer);
-    return relation == DBM_SUBSET || relation == DBM_EQUAL;
-}
-
 // The diagram of the state's zone within the horizon's zone.
 CDD zoneWithin(const GlobalState* state, const GlobalState* horizon)
 {
     CDD zone = region::toCDD(state->getZone());
-    if (horizon == state || contains(horizon->getZone(), state->getZone()))
+    if (horizon == state || region::includedIn(state->getZone(), horizon->getZone()))
         return zone;
     CDD limit = region::toCDD(horizon->getZone());
     return CDD(cdd_reduce(cdd_apply(zone.ref(), limit.ref(), CDD_AND)));
@@ -220,7 +214,7 @@ bool DeadlockHelper::hasLivePart(GlobalState* state)
     GlobalState* horizon = horizonOf(state);
     HorizonOwner owner(state, horizon);
     // Valuations beyond the invariants are not deadlocked.
-    if (!horizon || (horizon != state && !contains(horizon->getZone(), state->getZone())))
+    if (!horizon || (horizon != state && !region::includedIn(state->getZone(), horizon->getZone())))
         return true;
     // Every pre-image lies in the delay of the zone, so its past meets the
     // zone.
@@ -237,7 +231,7 @@ bool DeadlockHelper::hasDeadlock(GlobalState* state)
     collectPreImages(horizon);
     if (onePreImageHolds(horizon->getZone()))
         return false;
-    if (preImages_.empty() && (horizon == state || contains(horizon->getZone(), state->getZone())))
+    if (preImages_.empty() && (horizon == state || region::includedIn(state->getZone(), horizon->getZone())))
         return true;
     return subtractPreImages(zoneWithin(state, horizon)).ref() != cdd_false;
 }
