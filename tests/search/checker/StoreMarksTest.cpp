@@ -3,6 +3,7 @@
 // here runs with a budget of successors, so that a search that goes round
 // an unstored cycle for ever fails instead of hanging; verdicts under the
 // reductions must be those of the search that stores every state.
+#include "tests/Sanitized.h"
 #include "tests/model/StoreMarkCheck.h"
 #include "tests/search/checker/CheckerFixture.h"
 #include "tests/search/oracle/RandomModels.h"
@@ -218,12 +219,14 @@ std::vector<std::string> drawProperties(oracle::Random& random, const std::vecto
 
 // Drawn networks: every cycle that a process can run through on its own or
 // while sending passes through a marked location, and the reductions give
-// the unreduced verdicts within a budget of successors.
+// the unreduced verdicts within a budget of successors. Fewer networks
+// under the sanitizers, where each check costs about a hundred times more.
 TEST(StoreMarks, DrawnNetworksAnswerAsWithoutReduction)
 {
     constexpr long budget = 100000;
+    const int networks = testing_build::sanitized ? 60 : 600;
     oracle::Random random(37);
-    for (int drawn = 0; drawn < 600; ++drawn) {
+    for (int drawn = 0; drawn < networks; ++drawn) {
         std::vector<int> locationCounts;
         const std::string text = drawNetwork(random, locationCounts);
         const std::vector<std::string> properties = drawProperties(random, locationCounts);
