@@ -18,7 +18,8 @@ TEST(Handle, SelfAssignmentKeepsObjectAndCount)
     int destroyed = 0;
     base::Handle<Counted> a(new Counted(&destroyed));
     base::Handle<Counted> b = a;
-    a = a;
+    const base::Handle<Counted>& same = a;
+    a = same;
     EXPECT_EQ(a->referenceCount(), 2);
     a = b;
     EXPECT_EQ(a->referenceCount(), 2);

@@ -113,7 +113,7 @@ TEST(Printers, MemorySizes)
         {size_t(1) << 60, "1048576.0TB"},  // no unit beyond TB
     };
     for (const auto& [bytes, text] : cases) {
-        EXPECT_EQ(onStream([&](std::ostream& out) { base::printMemorySize(out, bytes); }), text) << bytes;
+        EXPECT_EQ(onStream([size = bytes](std::ostream& out) { base::printMemorySize(out, size); }), text) << bytes;
     }
     EXPECT_EQ(onFile([](FILE* out) { base::printMemorySize(out, 1536); }), "1.5kB");
 

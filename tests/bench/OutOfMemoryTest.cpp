@@ -6,6 +6,7 @@
 #include "bench/models/NetworkDocument.h"
 
 #include "server/FrontEnd.h"
+#include "tests/Sanitized.h"
 #include "tests/server/fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,8 @@ const std::string outOfMemory =
 
 TEST(OutOfMemory, CostsOneAnswerAndTheServerGoesOn)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#endif
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     const std::string request = upload(unboundedModel()) + "modelCheck\nE<> ballast[0] == 1\n.\n" +
                                 "version\n" + upload(models::fischer(3, 2, 2).document) +
                                 "modelCheck\nE<> P1.cs\n.\nmodelCheck\nA[] not (P1.cs and P2.cs)\n.\nquit\n";
@@ -79,9 +79,8 @@ const std::string lampModel = "<nta>\n<declaration>clock x;</declaration>\n<temp
 // still compiles and answers under the same limit.
 TEST(OutOfMemoryUpload, KeepsThePreviousModel)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#endif
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     const std::string request = upload(lampModel) + upload(hugeArrayModel) + "modelCheck\nE<> Lamp.On\n.\n"
                                 + "getInitialState\n" + upload(lampModel) + "quit\n";
     testing_server::ServerRun run =

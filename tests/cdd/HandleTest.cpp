@@ -24,7 +24,8 @@ TEST_F(CddHandleTest, CopiesAndAssignmentsCountReferences)
         EXPECT_EQ(count_of(a.ref()), 2u);
     }
     EXPECT_EQ(count_of(a.ref()), 1u);
-    a = a;
+    const CDD& same = a;
+    a = same;
     a = a.ref();
     EXPECT_EQ(count_of(a.ref()), 1u);
     CDD b(cdd_bound_clocks(2, 1, lt(0)));

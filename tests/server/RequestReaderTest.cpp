@@ -151,7 +151,9 @@ TEST(ReadBool, AcceptsOnlyTheFourLetters)
 
 TEST(ReadLine, KeepsTheFirstCharactersAndDiscardsTheRestOfTheLine)
 {
-    std::istringstream in(std::string(150, 'a') + "\n" + std::string(98, 'b') + "\nnext");
+    std::string input(150, 'a');
+    input.append("\n").append(98, 'b').append("\nnext");
+    std::istringstream in(input);
     ArgumentLine line;
     ASSERT_TRUE(readLine(in, line));
     EXPECT_EQ(std::string(line.text), std::string(98, 'a'));

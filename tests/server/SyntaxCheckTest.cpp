@@ -214,14 +214,6 @@ std::vector<CheckCase> cases()
          oneLocation("", "clock x; &ready;",
                      "<?xml version='1.0' standalone='no'?>\n<!DOCTYPE nta SYSTEM 'nta.dtd'>\n"),
          rejected({"error", "/nta/declaration", "1 10 1 17", "Entity reference '&ready;' is not read", "."})},
-        // Beyond libxml2's default limit of 10 000 000 bytes for a text.
-        {"LongDeclarationOfComments", fixtureWith([](ModelDocument& m) {
-             std::string comments;
-             while (comments.size() <= 10000000)
-                 comments += "// one line of a long comment in the declaration\n";
-             m.declaration = comments + m.declaration;
-         }),
-         accepted({})},
         {"PublicDocumentTypeOfAnEditor",
          editorPrologue + ModelDocument().text().substr(ModelDocument().text().find("<nta>")), accepted({})},
         {"LineBreakInAMessageStaysInItsLine",
@@ -247,6 +239,23 @@ INSTANTIATE_TEST_SUITE_P(Server, SyntaxCheckSession, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<CheckCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Beyond libxml2's default limit of 10 000 000 bytes for a text. Built when
+// the test runs, not with the table, which every start of the program makes.
+TEST(SyntaxCheck, DeclarationOfCommentsLongerThanTheReadersDefaultLimit)
+{
+    const std::string document = fixtureWith([](ModelDocument& m) {
+        std::string comments;
+        while (comments.size() <= 10000000)
+            comments += "// one line of a long comment in the declaration\n";
+        m.declaration = comments + m.declaration;
+    });
+    testing_server::ServerRun run =
+        testing_server::runServerProcess(server, "syntaxCheck\n" + document + "\n.\nquit\n");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, "ok\n.\n" + joinLines(accepted({})));
+    EXPECT_EQ(run.status, 0);
+}
 
 // A structural fault is answered as an error (whatever the reader's
 // message), never as a valid empty or truncated model.

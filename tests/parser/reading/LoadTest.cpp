@@ -362,7 +362,9 @@ TEST(LoadKPL, BufferAndFileAgreeAndTheFileIsReadFromItsPosition)
         {"int i;\nint j = i;\nprocess P() { state A; init A; }\nsystem P;\n", false},
         {"clock x;\nprocess P() { state A { x >= 5 }; init A; trans A -> A { guard x y; }; }\nsystem P;\n", false},
     };
-    for (const auto& [model, valid] : models) {
+    for (const Model& entry : models) {
+        const std::string& model = entry.text;
+        const bool valid = entry.valid;
         SCOPED_TRACE(model);
         Outcome fromBuffer = outcomeOf([&](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
             return VEKT::loadKPLBuffer(model.c_str(), errors, system, true);

@@ -272,7 +272,9 @@ bool extrapolatesAs(const ModelChecker& checker, const char* role)
     std::unique_ptr<pipeline::Connectable> expected(checker.getConfiguration().create(role));
     if (!chosen || !expected)
         return false;
-    return typeid(*chosen) == typeid(*expected);
+    const pipeline::Connectable& chosenStage = *chosen;
+    const pipeline::Connectable& expectedStage = *expected;
+    return typeid(chosenStage) == typeid(expectedStage);
 }
 
 TEST(ModelCheckerTest, ExtrapolationChoice)
