@@ -223,16 +223,21 @@ std::vector<CheckCase> cases()
     };
 }
 
+// One syntaxCheck of `document` through the server, answered by `answer`.
+void expectSyntaxCheckAnswer(const std::string& document, const std::vector<std::string>& answer)
+{
+    testing_server::ServerRun run =
+        testing_server::runServerProcess(server, "syntaxCheck\n" + document + "\n.\nquit\n");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, "ok\n.\n" + joinLines(answer));
+    EXPECT_EQ(run.status, 0);
+}
+
 class SyntaxCheckSession : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(SyntaxCheckSession, AnswersExactly)
 {
-    const CheckCase& c = GetParam();
-    testing_server::ServerRun run =
-        testing_server::runServerProcess(server, "syntaxCheck\n" + c.document + "\n.\nquit\n");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.output, "ok\n.\n" + joinLines(c.answer));
-    EXPECT_EQ(run.status, 0);
+    expectSyntaxCheckAnswer(GetParam().document, GetParam().answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, SyntaxCheckSession, testing::ValuesIn(cases()),
@@ -250,11 +255,7 @@ TEST(SyntaxCheck, DeclarationOfCommentsLongerThanTheReadersDefaultLimit)
             comments += "// one line of a long comment in the declaration\n";
         m.declaration = comments + m.declaration;
     });
-    testing_server::ServerRun run =
-        testing_server::runServerProcess(server, "syntaxCheck\n" + document + "\n.\nquit\n");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.output, "ok\n.\n" + joinLines(accepted({})));
-    EXPECT_EQ(run.status, 0);
+    expectSyntaxCheckAnswer(document, accepted({}));
 }
 
 // A structural fault is answered as an error (whatever the reader's
