@@ -100,6 +100,23 @@ TEST(Manual, HasExampleSessionsOnEveryReferencePage)
     }
 }
 
+// The README's first session is the example session a newcomer runs first,
+// examples/sessions/lamp.txt, and its answer is that session's .expected.
+TEST(Manual, FirstSessionIsTheLampExample)
+{
+    const std::vector<manual::Session> sessions =
+        manual::parseSessions("README.md", manual::readFile((root / "README.md").string()));
+    ASSERT_FALSE(sessions.empty());
+    std::string request;
+    std::string answer = "ok\n.\n";
+    for (const manual::Exchange& exchange : sessions.front().exchanges) {
+        request += exchange.request;
+        answer += exchange.answer;
+    }
+    EXPECT_EQ(request, manual::readFile((root / "examples/sessions/lamp.txt").string()));
+    EXPECT_EQ(answer, manual::readFile((root / "examples/sessions/lamp.expected").string()));
+}
+
 // The anchor a heading gets: lower case, blanks as hyphens, other
 // punctuation dropped.
 std::string anchorOf(const std::string& heading)
