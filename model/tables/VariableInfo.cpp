@@ -179,12 +179,6 @@ std::string VariableInfo::getName(int position) const
     return nameIn(runs_[runOf(position)], position);
 }
 
-VariableInfoEntry VariableInfo::getEntry(int position) const
-{
-    checkPosition(position);
-    return entryIn(runs_[runOf(position)], position);
-}
-
 void VariableInfo::clear()
 {
     values_.clear();

@@ -67,9 +67,6 @@ public:
     // The name of row `position`; a position outside the table throws
     // RuntimeError.
     std::string getName(int position) const;
-    // Row `position` whole; a position outside the table throws
-    // RuntimeError.
-    VariableInfoEntry getEntry(int position) const;
     // Every row in order, each made whole when read.
     Rows rows() const;
     void clear();
@@ -136,7 +133,6 @@ public:
     iterator begin() const { return iterator(table_, 0, 0); }
     iterator end() const { return iterator(table_, table_->size(), table_->runs_.size()); }
     int size() const { return table_->size(); }
-    VariableInfoEntry operator[](int position) const { return table_->getEntry(position); }
 
 private:
     const VariableInfo* table_;

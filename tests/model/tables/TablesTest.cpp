@@ -98,7 +98,7 @@ TEST_F(TablesTest, VariableNamesAreFoundByPositionUntilCleared)
     integers.clear();
     EXPECT_EQ(integers.findVariable("a[7]"), -1);
     EXPECT_EQ(integers.addVariable("a[7]", 0, 1, 0), 0);
-    EXPECT_EQ(integers.getEntry(integers.findVariable("a[7]")).index, 0);
+    EXPECT_EQ(integers.findVariable("a[7]"), 0);
 }
 
 // What a row hands out for change holds no name, so no change can move a
@@ -143,8 +143,8 @@ TEST_F(TablesTest, CellRunsActAsRowsAddedOneByOne)
     row.min = 7;
     row.initialValue = 8;
     std::ostringstream out;
-    integers.getEntry(5).print(out);
-    EXPECT_EQ(out.str(), "Variable a[4] (5)\n  Domain: [7, 3] = 8\n");
+    integers.print(out);
+    EXPECT_NE(out.str().find("Variable a[4] (5)\n  Domain: [7, 3] = 8\nVariable a[5] (6)\n"), std::string::npos);
     EXPECT_EQ(integers.findVariable("a[4]"), 5);
 
     // Every clash adds nothing.
