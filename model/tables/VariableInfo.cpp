@@ -179,12 +179,13 @@ std::string VariableInfo::getName(int position) const
     return nameIn(runs_[runOf(position)], position);
 }
 
-void VariableInfo::clear()
+void VariableInfo::clear() noexcept
 {
-    values_.clear();
-    runs_.clear();
-    singles_.clear();
-    cellRuns_.clear();
+    // Swapped with empty containers, so that no capacity is kept.
+    std::vector<VariableInfoValues>().swap(values_);
+    std::vector<Run>().swap(runs_);
+    std::unordered_map<std::string, int>().swap(singles_);
+    std::unordered_map<std::string, int>().swap(cellRuns_);
 }
 
 void VariableInfo::print(std::ostream& out) const

@@ -69,7 +69,8 @@ public:
     std::string getName(int position) const;
     // Every row in order, each made whole when read.
     Rows rows() const;
-    void clear();
+    // Empties the table and gives its storage back.
+    void clear() noexcept;
 
     // Every row's print.
     void print(std::ostream& out) const;
