@@ -1,5 +1,6 @@
 #include "server/FrontEnd.h"
 
+#include "model/FreeMemory.h"
 #include "model/state/GlobalState.h"
 #include "server/ProtocolError.h"
 
@@ -42,6 +43,7 @@ void installModel(std::unique_ptr<VEKT::TimedAutomataSystem> model)
     dropChecker();
     startChecker(front, model.get());
     front.currentSystem = std::move(model);
+    returnFreeMemoryToSystem();
 }
 
 void dropChecker()
