@@ -5,17 +5,16 @@
 
 namespace {
 
-std::unordered_map<int, base::Handle<Constant>>& cache()
-{
-    static auto* const constants = new std::unordered_map<int, base::Handle<Constant>>;
-    return *constants;
-}
+// Made by the first getConstant and never destroyed.
+std::unordered_map<int, base::Handle<Constant>>* cache = nullptr;
 
 } // namespace
 
 base::Handle<Constant> getConstant(int value)
 {
-    base::Handle<Constant>& constant = cache()[value];
+    if (cache == nullptr)
+        cache = new std::unordered_map<int, base::Handle<Constant>>;
+    base::Handle<Constant>& constant = (*cache)[value];
     if (!constant)
         constant = new Constant(value);
     return constant;
@@ -23,7 +22,9 @@ base::Handle<Constant> getConstant(int value)
 
 void dropUnusedConstants() noexcept
 {
-    auto& constants = cache();
+    if (cache == nullptr)
+        return;
+    auto& constants = *cache;
     for (auto entry = constants.begin(); entry != constants.end();) {
         if (!entry->second || entry->second->referenceCount() == 1)
             entry = constants.erase(entry);
