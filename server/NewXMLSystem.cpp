@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "model/tables/ClockInfo.h"
+#include "model/FreeMemory.h"
 #include "model/tables/VariableInfo.h"
 #include "server/FrontEnd.h"
 #include "server/ModelUpload.h"
@@ -33,6 +34,15 @@ void writeClockNames(std::ostream& answer)
     }
     answer << '\n';
 }
+
+// Once the upload's and the replaced model's memory is freed, whatever the
+// outcome, hands the freed pages back to the system.
+struct FreedMemoryReturned {
+    FreedMemoryReturned() = default;
+    FreedMemoryReturned(const FreedMemoryReturned&) = delete;
+    FreedMemoryReturned& operator=(const FreedMemoryReturned&) = delete;
+    ~FreedMemoryReturned() { returnFreeMemoryToSystem(); }
+};
 
 // Compiles `system` into `installed`, which makes it current until it is
 // dropped unkept. When its initial state cannot be computed (an
@@ -67,6 +77,7 @@ std::unique_ptr<VEKT::TimedAutomataSystem> loadText(std::string text, VEKT::Erro
 // whole answer has been written.
 void newXMLSystem2(std::istream& request, std::ostream& answer)
 {
+    const FreedMemoryReturned afterwards;
     dropChecker();
     std::string text = readModelBlock(request);
     VEKT::ErrorCollector errors;
