@@ -5,6 +5,7 @@
 #include "search/StageRoles.h"
 #include "search/reachability/ExpansionFilter.h"
 #include "search/reachability/QueryFilter.h"
+#include "search/reachability/RevisitStoreFilter.h"
 #include "search/successor/SuccessorToGlobalStateFilter.h"
 
 #include <memory>
@@ -52,6 +53,7 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& configuration)
     toState_ = own(convert<pipeline::Filter<Succ, GlobalState>>(createSuccessorToGlobalStateFilter()));
     sorting_ = own(convert<SortingFilter>(createSortingFilter()));
     sortingObserver_ = own(new pipeline::ObservableFilter<GlobalState>(sorting_));
+    revisits_ = own(new RevisitStoreFilter());
 }
 
 void ReachabilityFilter::setProperty(const char* key, void* value)
@@ -118,9 +120,8 @@ void ReachabilityFilter::start()
     linkStates(delay_);
     linkStates(clockReduction_);
     linkStates(extrapolation_);
+    linkStates(revisits_);
     states->connect(fork_);
-    if (!initialEntry_)
-        initialEntry_ = fork_;
 
     // 3. New states go on to the query, known ones back to the pool.
     fork_->connect(passedWaiting_);
@@ -144,6 +145,7 @@ bool ReachabilityFilter::put(GlobalState* state)
     stop_ = false;
     if (state) {
         passedWaiting_->clear();
+        revisits_->forget();
         GlobalState* copy = state->clone();
         copy->setStoreFlag(1);
         initialEntry_->put(copy);
