@@ -41,7 +41,7 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& configuration)
 {
     clockReduction_ = make<pipeline::Filter<GlobalState, GlobalState>>(configuration, role::CLOCK_REDUCTION_FILTER);
     extrapolation_ = make<pipeline::Filter<GlobalState, GlobalState>>(configuration, role::NORMALISATION_FILTER);
-    expansion_ = own(convert<pipeline::Filter<GlobalStateReference, GlobalState>>(createExpansionFilter()));
+    expansion_ = own(convert<ExpansionFilter>(createExpansionFilter()));
     delay_ = make<pipeline::Filter<GlobalState, GlobalState>>(configuration, role::DELAY_FILTER);
     query_ = own(convert<pipeline::Filter<GlobalState, GlobalState>>(createQueryFilter()));
     successor_ = make<pipeline::Filter<Succ, Succ>>(configuration, role::NEW_SUCCESSOR_FILTER);
@@ -152,8 +152,12 @@ bool ReachabilityFilter::put(GlobalState* state)
     } else if (expansionEntry_) {
         std::unique_ptr<pipeline::Source<GlobalStateReference*>> stored(passedWaiting_->enumerate());
         GlobalStateReference* reference = nullptr;
+        // The replay walks each state once; an earlier replay ended by an
+        // exception may have left its walked states.
+        expansion_->forget();
         while (stored && !stop_ && stored->get(&reference))
             expansionEntry_->put(reference);
+        expansion_->forget();
     }
 
     GlobalStateReference* waiting = nullptr;

@@ -13,6 +13,7 @@
 #include "search/storage/PassedWaitingList.h"
 #include "search/successor/Succ.h"
 
+class ExpansionFilter;
 class RevisitStoreFilter;
 class SortingFilter;
 
@@ -96,7 +97,7 @@ private:
     pipeline::Filter<Succ, Succ>* progress_;
     pipeline::Filter<Succ, Succ>* traceStore_;
     pipeline::Filter<Succ, GlobalState>* toState_;
-    pipeline::Filter<GlobalStateReference, GlobalState>* expansion_;
+    ExpansionFilter* expansion_;
     pipeline::Filter<GlobalState, Succ>* transition_;
     pipeline::Filter<GlobalState, GlobalState>* extrapolation_;
     pipeline::Filter<GlobalState, GlobalState>* delay_;
