@@ -5,6 +5,7 @@
 // property splits into pieces that meet again at the next reset, and
 // independent lines whose interleavings a depth-first search walks one by
 // one. Each check counts its successors and gives up after a budget.
+#include "tests/Sanitized.h"
 #include "tests/search/checker/CountedCheck.h"
 
 #include <gtest/gtest.h>
@@ -73,17 +74,21 @@ struct Row {
     int verdict;
 };
 
-// Every row under every order, exact representations and both reductions:
-// the verdict, argued by hand, and at most `factor` times the successors
-// of the search that stores every state (plus a few for tiny searches).
+// Every row under every order, both exact representations (the default
+// one only under the sanitizers, where a check costs about a hundred
+// times more) and both reductions: the verdict, argued by hand, and at
+// most `factor` times the successors of the search that stores every
+// state (plus a few for tiny searches).
 void expectBoundedWork(const std::vector<Row>& rows)
 {
     constexpr long budget = 200000;
     constexpr long factor = 3;
+    const std::vector<int> representations =
+        testing_build::sanitized ? std::vector<int>{1} : std::vector<int>{0, 1};
     for (const Row& row : rows) {
         ParsedModel model(row.model);
         for (int order : {0, 1, 2})
-            for (int representation : {0, 1}) {
+            for (int representation : representations) {
                 const Outcome unreduced = check(model, row.property, {order, representation, 0}, budget);
                 SCOPED_TRACE(row.property + " order " + std::to_string(order) + " representation " +
                              std::to_string(representation) + "\n" + row.model);
