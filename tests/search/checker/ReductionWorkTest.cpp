@@ -23,15 +23,15 @@ std::string location(int l) { return "l" + std::to_string(l); }
 
 // clock x; int[0,1] n; one process P through l0 .. lk, one edge from each
 // location to the next. invariant: x <= 1 at every location; committed:
-// the locations committed (all, or all but the last); resetEvery: the
+// l0 .. l(k-1) committed, and lk too with lastCommitted; resetEvery: the
 // edges from li with i a multiple of it reset x.
-std::string chain(int k, bool invariant, bool allCommitted, bool lastCommitted, int resetEvery)
+std::string chain(int k, bool invariant, bool committed, bool lastCommitted, int resetEvery)
 {
     std::string text = "clock x; int[0,1] n;\nprocess P() {\n  state ";
     for (int l = 0; l <= k; ++l)
         text += (l ? ", " : "") + location(l) + (invariant ? " { x <= 1 }" : "");
     text += ";\n";
-    if (allCommitted) {
+    if (committed) {
         const int last = lastCommitted ? k : k - 1;
         text += "  commit ";
         for (int l = 0; l <= last; ++l)
@@ -104,11 +104,11 @@ void expectBoundedWork(const std::vector<Row>& rows)
     }
 }
 
-// The chain of 33 locations. Each of the three A<> properties is A<>
-// deadlock in effect: a run must go on to l32 (the invariants, or the
+// The chain of 33 locations. The three A<> properties hold because every
+// run ends in a deadlock: it must go on to l32 (the invariants, or the
 // committed locations, allow no rest before) and stops there, at x = 1
 // or at once; the property's clock disjunct splits the zones all the same.
-// P.l3 and x > 0 is not inevitable: a run may leave l3 at once.
+// P.l3 and x > 0 alone is not inevitable: a run may leave l3 at once.
 TEST(ReductionWork, ChainsSplitByTheProperty)
 {
     const std::string plain = chain(32, true, false, false, 1);
