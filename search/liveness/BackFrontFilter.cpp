@@ -28,7 +28,7 @@ bool BackFrontFilter::isTransient(const Step& step)
     const int mode = getReductionMode();
     if (mode == 0 || (mode == 1 && system_->countCommitted(step.getState()) == 0))
         return false;
-    return system_->isTransient(step.getTransitions(), step.getState());
+    return system_->isTransient(step.getTransitions(), step.getState()) && !arrivals_.arrivedBefore(step.getState());
 }
 
 bool BackFrontFilter::get(Step* out)
@@ -51,7 +51,14 @@ bool BackFrontFilter::get(Step* out)
         // States on the front prune nothing: a state they cover may still
         // lead into a loop that the front's own path does not close.
         const void* entry = nullptr;
-        if (!isTransient(*out) && !passed_->putOnPath(out->getState(), &entry)) {
+        bool explored;
+        try {
+            explored = isTransient(*out) || passed_->putOnPath(out->getState(), &entry);
+        } catch (...) {
+            out->getState()->release();
+            throw;
+        }
+        if (!explored) {
             out->getState()->release();
             continue;
         }
@@ -67,6 +74,7 @@ void BackFrontFilter::clearPassed()
     // A stopped search's front holds entries that clear would keep.
     discard(true);
     passed_->clear();
+    arrivals_.clear();
 }
 
 void BackFrontFilter::discardPending() { discard(true); }

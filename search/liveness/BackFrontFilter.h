@@ -7,6 +7,7 @@
 #include "search/liveness/Step.h"
 #include "search/pipeline/Buffer.h"
 #include "search/storage/PassedList.h"
+#include "search/successor/RevisitDetector.h"
 #include "search/successor/Succ.h"
 
 // The depth-first order of the liveness search. Successors wait on a
@@ -18,8 +19,11 @@
 // into the passed list as it goes onto the front, but covers other states
 // only once it has left the front (PassedList::putOnPath): a state covered
 // only by states on the front is explored, as it may lead into a loop that
-// the front's own path does not close; pruning it made verdicts depend on
-// the order of edges. The loop test relies on this rule (LoopDetector).
+// the front's own path does not close, so the verdict does not depend on
+// the order in which edges are taken. The loop test relies on this rule
+// (LoopDetector). A state the reduction leaves unstored (the store marks,
+// ReductionMode.h) is explored without the passed list, unless it arrived
+// before: from its second arrival on it is stored (RevisitDetector).
 //
 // Settings: option::SYSTEM (kept counted), option::PASSEDLIST (the
 // passed list, not owned); the list must be set before the first get.
@@ -34,12 +38,13 @@ public:
     // Pushes a step of the pair's state (taken) and edges. True.
     bool put(Succ* pair) override;
     // The next step to expand, also left on top of the front; false when
-    // no step is left (the front is then empty).
+    // no step is left (the front is then empty). When memory is exhausted
+    // the step's state goes back to its pool and std::bad_alloc passes.
     bool get(Step* out) override;
     int size() const { return 0; }
 
-    // Forgets the passed states, after discardPending; nothing without a
-    // list.
+    // Forgets the passed states and the arrivals, after discardPending;
+    // nothing without a list.
     void clearPassed();
     // Releases the states still waiting or on the front (left there by a
     // stopped search) and empties both stacks.
@@ -54,13 +59,16 @@ private:
     // discardPending; the front's passed-list entries are taken off the
     // path when leavePath is set.
     void discard(bool leavePath);
-    // Whether the step's state is explored without asking the passed list.
+    // Whether the step's state is explored without asking the passed list:
+    // the reduction leaves it unstored and it did not arrive before
+    // (RevisitDetector).
     bool isTransient(const Step& step);
 
     base::Handle<FrontStack> front_;
     base::Handle<System> system_;
     PassedList* passed_ = nullptr;
     WaitingNode* waiting_ = nullptr;
+    RevisitDetector arrivals_;
 };
 
 #endif

@@ -43,7 +43,8 @@ bool LoopDetector::isLoop(const FrontStack::Node& entry, region::Owned& meet)
         if (delays)
             dbm_down(z->bounds(), z->dimension());
         system_->computeRegion(state_, edges_, z.get());
-        if (dbm_is_empty(z->bounds(), z->dimension()))
+        // computeRegion marks an empty result in bound (0, 0).
+        if (z->bounds()[0] < DBM_ZERO_WEAK)
             return false;
         if (region::includedIn(meet.get(), z.get()))
             return true;

@@ -29,9 +29,10 @@
 // covers; and a finished state leads to no cycle, since each of its
 // successors was reported, explored and finished, or covered by a
 // finished state, whose runs include those of the state it covers. So a
-// search that reports nothing has met no cycle; narrowing the zones
-// backwards along longer cycles, as the search once did, only found some
-// loops a few rounds earlier, at a cost that grew with the path.
+// search that reports nothing has met no cycle, and zones are narrowed
+// backwards along cycles of one step only: along a longer cycle that
+// would find some loops a few rounds earlier, at a cost that grows with
+// the path.
 //
 // Setting: option::SYSTEM (kept counted). The successor is only read.
 class LoopDetector : public pipeline::AbstractFilter<Succ, std::pair<int, int>> {

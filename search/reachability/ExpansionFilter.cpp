@@ -36,11 +36,13 @@ void ExpansionFilter::setProperty(const char* key, void* value)
     if (key == option::SYSTEM)
         system_ = static_cast<System*>(value);
     collection.setProperty(key, value);
+    walked_.setProperty(key, value);
 }
 
 void ExpansionFilter::start()
 {
     collection.start();
+    walked_.start();
     entry_ = transitions_;
     transitions_->connect(acceptor_);
     successorInput_ = successors_;
@@ -68,8 +70,22 @@ bool ExpansionFilter::acceptSuccessor(Succ* pair)
 
 bool ExpansionFilter::forwardState(GlobalState* state)
 {
-    collecting_->push_back(state);
+    if (firstVisit(state))
+        collecting_->push_back(state);
+    else
+        state->release();
     return true;
+}
+
+bool ExpansionFilter::firstVisit(GlobalState* state)
+{
+    const void* unused = nullptr;
+    try {
+        return (walked_.insert(state, false, &unused, false) & DBMStateSet::NEW) != 0;
+    } catch (...) {
+        state->release();
+        throw;
+    }
 }
 
 void ExpansionFilter::push(GlobalState* state)
@@ -103,6 +119,10 @@ bool ExpansionFilter::put(GlobalStateReference* reference)
     reference->retrieve(state);
     if (getReductionMode() == 0)
         return next->put(state);
+    if (!firstVisit(state)) {
+        state->release();
+        return true;
+    }
 
     // Post-order walk: a frame's state goes downstream once all its
     // children have been walked; the last one out is the stored state.

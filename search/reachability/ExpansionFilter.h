@@ -6,6 +6,7 @@
 #include "model/system/System.h"
 #include "search/pipeline/CompoundFilter.h"
 #include "search/pipeline/PureSink.h"
+#include "search/storage/DBMStateSet.h"
 #include "search/storage/GlobalStateReference.h"
 #include "search/successor/Succ.h"
 
@@ -22,14 +23,19 @@
 //
 // The walk keeps its own stack: a chain of transient states of any length
 // costs no call depth. It ends because every cycle of locations passes a
-// location whose states are stored.
+// location whose states are stored. It goes into each state once: a state
+// that one walked since the last forget covers (same locations and
+// values, a zone within its zone) is dropped with what lies below it, as
+// the search drops a covered state. Without that, every path through the
+// unstored states would be walked on its own, which is exponential in the
+// length of a line of interleavings or of split zones.
 //
 // Inner chain, wired at start: transition stage -> acceptSuccessor;
 // successor stage -> trace-store stage -> successor-to-state stage ->
 // delay stage -> the walk. No extrapolation.
 //
-// Keys: every key reaches the inner stages; option::SYSTEM is also kept
-// (needed before the first put).
+// Keys: every key reaches the inner stages and the set of walked states;
+// option::SYSTEM is also kept (needed before the first put).
 class ExpansionFilter : public pipeline::CompoundFilter<GlobalStateReference, GlobalState> {
 public:
     ExpansionFilter();
@@ -40,17 +46,25 @@ public:
     void start() override;
     // Fills a fresh state from the reference (which stays the list's) and
     // puts it and the states regenerated from it downstream, which takes
-    // each; the result of the stored state's put. Needs start and a
-    // connected downstream.
+    // each; the result of the stored state's put, or true when a walk
+    // since the last forget covers it. Needs start and a connected
+    // downstream.
     bool put(GlobalStateReference* reference) override;
+    // Forgets the states walked, for the next replay.
+    void forget() { walked_.clear(); }
 
 private:
     // The inner transition stage's output: passes on the transitions the
     // earlier search did not store the target of; releases the state of
     // the others (false).
     bool acceptSuccessor(Succ* pair);
-    // The inner chain's end: a regenerated state, collected for the walk.
+    // The inner chain's end: a regenerated state, collected for the walk
+    // unless it is covered, else released. True.
     bool forwardState(GlobalState* state);
+    // Whether no state walked covers the state, which is then walked.
+    // When memory is exhausted the state goes back to its pool and
+    // std::bad_alloc passes.
+    bool firstVisit(GlobalState* state);
 
     // A state of the walk with its regenerated successors, of which the
     // first `next` have been walked.
@@ -80,6 +94,8 @@ private:
     std::vector<Frame> frames_;
     size_t depth_ = 0;
     std::vector<GlobalState*>* collecting_ = nullptr;
+    // The states walked since the last forget.
+    DBMStateSet walked_;
 };
 
 // A new ExpansionFilter without system.

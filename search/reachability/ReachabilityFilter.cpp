@@ -5,6 +5,7 @@
 #include "search/StageRoles.h"
 #include "search/reachability/ExpansionFilter.h"
 #include "search/reachability/QueryFilter.h"
+#include "search/reachability/RevisitStoreFilter.h"
 #include "search/successor/SuccessorToGlobalStateFilter.h"
 
 #include <memory>
@@ -40,7 +41,7 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& configuration)
 {
     clockReduction_ = make<pipeline::Filter<GlobalState, GlobalState>>(configuration, role::CLOCK_REDUCTION_FILTER);
     extrapolation_ = make<pipeline::Filter<GlobalState, GlobalState>>(configuration, role::NORMALISATION_FILTER);
-    expansion_ = own(convert<pipeline::Filter<GlobalStateReference, GlobalState>>(createExpansionFilter()));
+    expansion_ = own(convert<ExpansionFilter>(createExpansionFilter()));
     delay_ = make<pipeline::Filter<GlobalState, GlobalState>>(configuration, role::DELAY_FILTER);
     query_ = own(convert<pipeline::Filter<GlobalState, GlobalState>>(createQueryFilter()));
     successor_ = make<pipeline::Filter<Succ, Succ>>(configuration, role::NEW_SUCCESSOR_FILTER);
@@ -52,6 +53,7 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& configuration)
     toState_ = own(convert<pipeline::Filter<Succ, GlobalState>>(createSuccessorToGlobalStateFilter()));
     sorting_ = own(convert<SortingFilter>(createSortingFilter()));
     sortingObserver_ = own(new pipeline::ObservableFilter<GlobalState>(sorting_));
+    revisits_ = own(new RevisitStoreFilter());
 }
 
 void ReachabilityFilter::setProperty(const char* key, void* value)
@@ -118,9 +120,8 @@ void ReachabilityFilter::start()
     linkStates(delay_);
     linkStates(clockReduction_);
     linkStates(extrapolation_);
+    linkStates(revisits_);
     states->connect(fork_);
-    if (!initialEntry_)
-        initialEntry_ = fork_;
 
     // 3. New states go on to the query, known ones back to the pool.
     fork_->connect(passedWaiting_);
@@ -144,14 +145,19 @@ bool ReachabilityFilter::put(GlobalState* state)
     stop_ = false;
     if (state) {
         passedWaiting_->clear();
+        revisits_->forget();
         GlobalState* copy = state->clone();
         copy->setStoreFlag(1);
         initialEntry_->put(copy);
     } else if (expansionEntry_) {
         std::unique_ptr<pipeline::Source<GlobalStateReference*>> stored(passedWaiting_->enumerate());
         GlobalStateReference* reference = nullptr;
+        // The replay walks each state once; an earlier replay ended by an
+        // exception may have left its walked states.
+        expansion_->forget();
         while (stored && !stop_ && stored->get(&reference))
             expansionEntry_->put(reference);
+        expansion_->forget();
     }
 
     GlobalStateReference* waiting = nullptr;

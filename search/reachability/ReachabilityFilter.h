@@ -13,6 +13,8 @@
 #include "search/storage/PassedWaitingList.h"
 #include "search/successor/Succ.h"
 
+class ExpansionFilter;
+class RevisitStoreFilter;
 class SortingFilter;
 
 // The value of option::PWLISTFACTORY, passed as void*.
@@ -34,6 +36,8 @@ using PassedWaitingListFactory = PassedWaitingList* (*)();
 //     -> [trace-store stage] -> successor-to-state stage
 //     -> [sorting stage, with sort] -> [delay stage]
 //     -> [clock-reduction stage] -> [extrapolation stage]
+//     -> revisit stage (RevisitStoreFilter: stores a state the reduction
+//        left unstored on its second arrival)
 //     -> fork: new in the passed-waiting list ? query stage -> output
 //                                             : deallocation sink
 //   with reuse: expansion stage -> query stage.
@@ -57,12 +61,13 @@ public:
     void start() override;
     // Stores the output and connects the query stage to it.
     void connect(pipeline::Sink<GlobalState>* sink) override;
-    // With a state: forgets every stored state and searches from a copy of
-    // it (store flag 1), which enters the chain where successors leave the
-    // successor-to-state stage, so it is delayed, reduced, extrapolated,
-    // stored and queried as they are. Without one: with reuse, first
-    // replays every stored state through the expansion stage; then goes on
-    // with the states still waiting. The state stays the caller's; true.
+    // With a state: forgets every stored state and every arrival, and
+    // searches from a copy of it (store flag 1), which enters the chain
+    // where successors leave the successor-to-state stage, so it is
+    // delayed, reduced, extrapolated, stored and queried as they are.
+    // Without one: with reuse, first replays every stored state through
+    // the expansion stage; then goes on with the states still waiting. The
+    // state stays the caller's; true.
     bool put(GlobalState* state) override;
 
     PassedWaitingList* getPassedWaitingList() const { return passedWaiting_; }
@@ -92,7 +97,7 @@ private:
     pipeline::Filter<Succ, Succ>* progress_;
     pipeline::Filter<Succ, Succ>* traceStore_;
     pipeline::Filter<Succ, GlobalState>* toState_;
-    pipeline::Filter<GlobalStateReference, GlobalState>* expansion_;
+    ExpansionFilter* expansion_;
     pipeline::Filter<GlobalState, Succ>* transition_;
     pipeline::Filter<GlobalState, GlobalState>* extrapolation_;
     pipeline::Filter<GlobalState, GlobalState>* delay_;
@@ -100,6 +105,7 @@ private:
     pipeline::Filter<GlobalState, GlobalState>* clockReduction_;
     pipeline::ObservableFilter<GlobalState>* sortingObserver_;
     SortingFilter* sorting_;
+    RevisitStoreFilter* revisits_;
     pipeline::IfThenElseFork<GlobalState>* fork_;
     pipeline::PureSink<GlobalState>* deallocation_;
 };

@@ -5,75 +5,19 @@
 // reductions must be those of the search that stores every state.
 #include "tests/Sanitized.h"
 #include "tests/model/StoreMarkCheck.h"
-#include "tests/search/checker/CheckerFixture.h"
+#include "tests/search/checker/CountedCheck.h"
 #include "tests/search/oracle/RandomModels.h"
-
-#include "search/StageRoles.h"
-#include "search/successor/NewSuccessorFilter.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct BudgetExhausted : std::runtime_error {
-    BudgetExhausted() : std::runtime_error("successor budget exhausted") {}
-};
-
-// Successors computed since the last reset, and how many a check may take.
-long successorsComputed = 0;
-long successorBudget = 0;
-
-// The successor stage of every search, counting what it computes.
-class CountedSuccessorFilter : public NewSuccessorFilter {
-public:
-    bool put(Succ* pair) override
-    {
-        if (++successorsComputed > successorBudget)
-            throw BudgetExhausted();
-        return NewSuccessorFilter::put(pair);
-    }
-};
-
-pipeline::Connectable* createCountedSuccessorFilter() { return new CountedSuccessorFilter; }
-
-struct Search {
-    int order;
-    int representation;
-    int reduction;
-
-    std::string text() const
-    {
-        return " order " + std::to_string(order) + " representation " + std::to_string(representation) +
-               " reduction " + std::to_string(reduction);
-    }
-};
-
-struct Outcome {
-    std::string answer; // the status, or what the check threw
-    long successors;
-};
-
-Outcome check(ParsedModel& model, const std::string& property, const Search& search, long budget)
-{
-    Options options = makeOptions(search.representation, 0, search.order);
-    options.reduction = search.reduction;
-    options.passedSize = 1 << 16;
-    successorsComputed = 0;
-    successorBudget = budget;
-    try {
-        ModelChecker checker(&model.parsed, &options);
-        checker.getConfiguration().set(role::NEW_SUCCESSOR_FILTER, createCountedSuccessorFilter);
-        return {std::to_string(checkProperty(checker, property)), successorsComputed};
-    } catch (const BudgetExhausted&) {
-        return {"no answer within " + std::to_string(budget) + " successors", successorsComputed};
-    } catch (const std::exception& e) {
-        return {std::string("error: ") + e.what(), successorsComputed};
-    }
-}
+using counted::check;
+using counted::Outcome;
+using counted::Search;
 
 const char* verdictText(int verdict) { return verdict == SATISFIED ? "2" : "3"; }
 
@@ -219,7 +163,9 @@ std::vector<std::string> drawProperties(oracle::Random& random, const std::vecto
 
 // Drawn networks: every cycle that a process can run through on its own or
 // while sending passes through a marked location, and the reductions give
-// the unreduced verdicts within a budget of successors. Fewer networks
+// the unreduced verdicts within a budget of successors and within a small
+// factor of the unreduced search's successors (a state left unstored is
+// explored again on every path to it until it is stored). Fewer networks
 // under the sanitizers, where each check costs about a hundred times more.
 TEST(StoreMarks, DrawnNetworksAnswerAsWithoutReduction)
 {
@@ -243,11 +189,14 @@ TEST(StoreMarks, DrawnNetworksAnswerAsWithoutReduction)
             for (int order : {0, 1})
                 for (int representation : {0, 1}) {
                     const Outcome unreduced = check(model, property, {order, representation, 0}, budget);
-                    ASSERT_NE(unreduced.answer.rfind("no answer", 0), 0u) << property;
+                    ASSERT_TRUE(counted::answered(unreduced)) << property;
                     for (int reduction : {1, 2}) {
                         const Search search{order, representation, reduction};
                         SCOPED_TRACE(property + search.text());
-                        EXPECT_EQ(check(model, property, search, budget).answer, unreduced.answer);
+                        const Outcome reduced = check(model, property, search, budget);
+                        EXPECT_EQ(reduced.answer, unreduced.answer);
+                        EXPECT_LE(reduced.successors, 3 * unreduced.successors + 8)
+                            << reduced.successors << " successors against " << unreduced.successors;
                     }
                 }
     }

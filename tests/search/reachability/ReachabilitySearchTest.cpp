@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,52 @@ TEST(ReachabilitySearch, ReuseUnderConservativeReductionRegeneratesCommittedStat
     const auto a = std::find(reused.seen.begin(), reused.seen.end(), "A|1");
     const auto r = std::find(reused.seen.begin(), reused.seen.end(), "R|0");
     EXPECT_LT(a, r);
+}
+
+// Counts the states it is given and the distinct ones; throws after a
+// budget, so that a replay that walks every path fails instead of hanging.
+class CountingSink : public pipeline::PureSink<GlobalState> {
+public:
+    explicit CountingSink(size_t budget) : budget_(budget) {}
+    bool put(GlobalState* state) override
+    {
+        if (++count > budget_)
+            throw std::runtime_error("state budget exhausted");
+        distinct.insert(fixture::describe(state));
+        return true;
+    }
+    size_t count = 0;
+    std::set<std::string> distinct;
+
+private:
+    size_t budget_;
+};
+
+// Three independent lines of six edges: 343 states, of which aggressive
+// reduction stores only those reached again; every other path through
+// them is an interleaving of its own. The replay queries every state,
+// and no state more than twice.
+TEST(ReachabilitySearch, ReuseWalksEachUnstoredStateOnce)
+{
+    std::string lines;
+    for (int p = 0; p < 3; ++p) {
+        lines += "process P" + std::to_string(p) + "() {\n  state a0, a1, a2, a3, a4, a5, a6;\n  init a0;\n  trans ";
+        for (int l = 0; l < 6; ++l)
+            lines += (l ? ", a" : "a") + std::to_string(l) + " -> a" + std::to_string(l + 1) + " { }";
+        lines += ";\n}\n";
+    }
+    lines += "system P0, P1, P2;\n";
+    for (int order : {0, 1}) {
+        Search search(lines, order, 2, true);
+        ASSERT_TRUE(search.filter);
+        RecordingSink none;
+        search.run("P0.a0 && P0.a1", &none);
+        EXPECT_TRUE(none.seen.empty());
+        CountingSink reused(10 * 343);
+        EXPECT_NO_THROW(search.run("1", &reused, false)) << "order " << order;
+        EXPECT_EQ(reused.distinct.size(), 343u) << "order " << order;
+        EXPECT_LE(reused.count, 2u * 343) << "order " << order;
+    }
 }
 
 TEST(ReachabilitySearch, ReuseWithoutReuseOptionOnlyContinues)
