@@ -1,5 +1,6 @@
 // A request whose text the scanner cannot copy is answered as out of memory,
-// like any other: the server keeps its model and goes on. Just below the
+// like any other, also where the reader records the builder's faults as
+// errors of the model: the server keeps its model and goes on. Just below the
 // smallest limit under which such a request is served, the scanner's copy
 // of its 10 MiB text is the allocation that fails.
 
@@ -110,6 +111,10 @@ TEST_P(ScannerOutOfMemory, IsAnsweredAsOutOfMemoryAndTheModelStays)
 INSTANTIATE_TEST_SUITE_P(
     HugeTexts, ScannerOutOfMemory,
     testing::Values(HugeText{"Declaration", upload(lampWith("clock x;", "\n" + commentLines(tenMiB))), lampUpload},
+                    HugeText{"TemplateDeclaration",
+                             upload(lampWith("<name>Lamp</name>",
+                                             "<declaration>" + commentLines(tenMiB) + "</declaration>")),
+                             lampUpload},
                     HugeText{"SystemLine", upload(lampWith("system Lamp;", std::string(tenMiB, ' '))), lampUpload},
                     HugeText{"Property", "modelCheck\nE<> Lamp.On" + std::string(tenMiB, ' ') + "\n.\n",
                              lampReached}),
