@@ -91,6 +91,8 @@ TEST(EntityCheck, FindsDeclarationsOnlyInTheDocumentType)
     EXPECT_LT(read, 1000u);
 }
 
+void ignoreReport(void*, const char*, ...) {}
+
 // Memory that runs out in libxml2 while the document type is read leaves
 // the answer unknown, never clean: a declaration it has not reached yet
 // must not pass.
@@ -102,7 +104,7 @@ TEST(EntityCheck, MemoryRunningOutIsNeverClean)
     // What libxml2 reports without a context goes nowhere.
     const xmlGenericErrorFunc generic = xmlGenericError;
     void* const genericContext = xmlGenericErrorContext;
-    xmlSetGenericErrorFunc(nullptr, [](void*, const char*, ...) {});
+    xmlSetGenericErrorFunc(nullptr, ignoreReport);
     for (long failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         allocator.arm(failing);
