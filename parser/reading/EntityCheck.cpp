@@ -7,26 +7,26 @@
 namespace VEKT {
 
 // libxml2 calls these with its parser context, whose private pointer is the
-// check once the context is made.
+// check once the context is made; nothing may be thrown through its frames.
 struct EntityCheckCallbacks {
     static EntityCheck& of(void* context)
     {
         return *static_cast<EntityCheck*>(static_cast<xmlParserCtxtPtr>(context)->_private);
     }
 
-    static void entity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+    static void entity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) noexcept
     {
         of(context).conclude(EntityCheck::Result::declares);
     }
 
-    static void unparsedEntity(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*)
+    static void unparsedEntity(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
     {
         of(context).conclude(EntityCheck::Result::declares);
     }
 
     // No declaration can follow the start of the first element.
     static void firstElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
-                             int, int, const xmlChar**)
+                             int, int, const xmlChar**) noexcept
     {
         of(context).conclude(EntityCheck::Result::clean);
     }
@@ -34,7 +34,7 @@ struct EntityCheckCallbacks {
     // An error raised while the context is made (an encoding the first
     // bytes name and libxml2 cannot read) comes before the private pointer
     // is set: start() finds it in the context.
-    static void report(void* context, xmlErrorPtr error)
+    static void report(void* context, xmlErrorPtr error) noexcept
     {
         if (context == nullptr || static_cast<xmlParserCtxtPtr>(context)->_private == nullptr)
             return;
