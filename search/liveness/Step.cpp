@@ -1,6 +1,7 @@
 #include "search/liveness/Step.h"
 
 #include <cstddef>
+#include <utility>
 
 Step::Step(GlobalState* state, const Transition* const* edges) { assign(state, edges); }
 
@@ -13,6 +14,23 @@ Step& Step::operator=(const Step& other)
         heap_ = nullptr;
         assign(other.state_, other.getTransitions());
         delete[] old;
+    }
+    return *this;
+}
+
+Step::Step(Step&& other) noexcept
+    : state_(other.state_), inline_{other.inline_[0], other.inline_[1]}, heap_(std::exchange(other.heap_, nullptr))
+{
+}
+
+Step& Step::operator=(Step&& other) noexcept
+{
+    if (this != &other) {
+        delete[] heap_;
+        state_ = other.state_;
+        inline_[0] = other.inline_[0];
+        inline_[1] = other.inline_[1];
+        heap_ = std::exchange(other.heap_, nullptr);
     }
     return *this;
 }

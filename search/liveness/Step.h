@@ -16,6 +16,10 @@ public:
     Step(GlobalState* state, const Transition* const* edges);
     Step(const Step& other);
     Step& operator=(const Step& other);
+    // Take the other's edges over without allocating; it keeps its state
+    // and is left with no edges.
+    Step(Step&& other) noexcept;
+    Step& operator=(Step&& other) noexcept;
     ~Step();
 
     GlobalState* getState() const { return state_; }
