@@ -94,7 +94,8 @@ void writeEnabledTransitions(std::ostream& answer, ModelChecker& checker, Global
 void writeDeadlockedPieces(std::ostream& answer, ModelChecker& checker, PooledState state)
 {
     StateList pieces;
-    pieces.push_back(state.release());
+    pieces.push_back(nullptr);
+    pieces.front() = state.release();
     try {
         TCTLExpressionHandle deadlock = new CDDDeadlockExpr(checker.getSystem().get());
         deadlock->restrict(pieces);
