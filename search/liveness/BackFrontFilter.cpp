@@ -28,7 +28,7 @@ bool BackFrontFilter::isTransient(const Step& step)
     const int mode = getReductionMode();
     if (mode == 0 || (mode == 1 && system_->countCommitted(step.getState()) == 0))
         return false;
-    return system_->isTransient(step.getTransitions(), step.getState()) && !arrivals_.arrivedBefore(step.getState());
+    return system_->isTransient(step.getTransitions(), step.getState()) && !explored_.record(step.getState());
 }
 
 bool BackFrontFilter::get(Step* out)
@@ -74,7 +74,7 @@ void BackFrontFilter::clearPassed()
     // A stopped search's front holds entries that clear would keep.
     discard(true);
     passed_->clear();
-    arrivals_.clear();
+    explored_.clear();
 }
 
 void BackFrontFilter::discardPending() { discard(true); }

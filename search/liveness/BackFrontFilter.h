@@ -22,8 +22,9 @@
 // the front's own path does not close, so the verdict does not depend on
 // the order in which edges are taken. The loop test relies on this rule
 // (LoopDetector). A state the reduction leaves unstored (the store marks,
-// ReductionMode.h) is explored without the passed list, unless it arrived
-// before: from its second arrival on it is stored (RevisitDetector).
+// ReductionMode.h) is explored without the passed list the first time it
+// is taken from the waiting stack; from then on it is stored
+// (RevisitDetector).
 //
 // Settings: option::SYSTEM (kept counted), option::PASSEDLIST (the
 // passed list, not owned); the list must be set before the first get.
@@ -43,7 +44,7 @@ public:
     bool get(Step* out) override;
     int size() const { return 0; }
 
-    // Forgets the passed states and the arrivals, after discardPending;
+    // Forgets the passed and the explored states, after discardPending;
     // nothing without a list.
     void clearPassed();
     // Releases the states still waiting or on the front (left there by a
@@ -60,15 +61,15 @@ private:
     // path when leavePath is set.
     void discard(bool leavePath);
     // Whether the step's state is explored without asking the passed list:
-    // the reduction leaves it unstored and it did not arrive before
-    // (RevisitDetector).
+    // the reduction leaves it unstored and it was not taken before
+    // (RevisitDetector, which records it).
     bool isTransient(const Step& step);
 
     base::Handle<FrontStack> front_;
     base::Handle<System> system_;
     PassedList* passed_ = nullptr;
     WaitingNode* waiting_ = nullptr;
-    RevisitDetector arrivals_;
+    RevisitDetector explored_;
 };
 
 #endif

@@ -121,6 +121,7 @@ void ReachabilityFilter::start()
     linkStates(clockReduction_);
     linkStates(extrapolation_);
     linkStates(revisits_);
+    revisits_->setBreadthFirst(passedWaiting_->firstInFirstOut());
     states->connect(fork_);
 
     // 3. New states go on to the query, known ones back to the pool.
@@ -165,6 +166,12 @@ bool ReachabilityFilter::put(GlobalState* state)
         GlobalState* explored = system_->newState();
         waiting->retrieve(explored);
         waiting->release(explored->getStoreFlag() == 0);
+        try {
+            revisits_->explore(explored);
+        } catch (...) {
+            explored->release();
+            throw;
+        }
         entry_->put(explored);
     }
     return true;

@@ -37,7 +37,8 @@ using PassedWaitingListFactory = PassedWaitingList* (*)();
 //     -> [sorting stage, with sort] -> [delay stage]
 //     -> [clock-reduction stage] -> [extrapolation stage]
 //     -> revisit stage (RevisitStoreFilter: stores a state the reduction
-//        left unstored on its second arrival)
+//        left unstored when it arrives after it was explored, breadth
+//        first after it was explored twice)
 //     -> fork: new in the passed-waiting list ? query stage -> output
 //                                             : deallocation sink
 //   with reuse: expansion stage -> query stage.
@@ -61,7 +62,7 @@ public:
     void start() override;
     // Stores the output and connects the query stage to it.
     void connect(pipeline::Sink<GlobalState>* sink) override;
-    // With a state: forgets every stored state and every arrival, and
+    // With a state: forgets every stored and every explored state, and
     // searches from a copy of it (store flag 1), which enters the chain
     // where successors leave the successor-to-state stage, so it is
     // delayed, reduced, extrapolated, stored and queried as they are.

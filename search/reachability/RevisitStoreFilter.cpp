@@ -2,12 +2,13 @@
 
 bool RevisitStoreFilter::put(GlobalState* state)
 {
-    try {
-        if (state->getStoreFlag() == 0 && arrivals_.arrivedBefore(state))
-            state->setStoreFlag(1);
-    } catch (...) {
-        state->release();
-        throw;
-    }
+    if (state->getStoreFlag() == 0 && (breadthFirst_ ? exploredTwice_ : explored_).recorded(state))
+        state->setStoreFlag(1);
     return next->put(state);
+}
+
+void RevisitStoreFilter::explore(const GlobalState* state)
+{
+    if (state->getStoreFlag() == 0 && explored_.record(state) && breadthFirst_)
+        exploredTwice_.record(state);
 }

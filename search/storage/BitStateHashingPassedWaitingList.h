@@ -69,6 +69,7 @@ public:
         set_->unlock(current_.second);
     }
     int size() override { return order_->size(); }
+    bool firstInFirstOut() const override { return order_->firstInFirstOut(); }
     pipeline::Source<GlobalStateReference*>* enumerate() override { return nullptr; }
     void clear() override
     {

@@ -23,6 +23,9 @@ public:
     virtual pipeline::Source<GlobalStateReference*>* enumerate() = 0;
     // Forgets every state.
     virtual void clear() = 0;
+    // Whether get hands out the waiting states in the order they came
+    // (breadth first); false unless a list says so.
+    virtual bool firstInFirstOut() const { return false; }
 };
 
 // A list made of parts it owns, which receive start, finish and

@@ -28,6 +28,7 @@ public:
         return true;
     }
     int size() const override { return int(count_); }
+    bool firstInFirstOut() const override { return true; }
     StateOrder<K>* clone() const override { return new QueueOrder(); }
 
 private:

@@ -48,6 +48,7 @@ public:
         set_->unlock(current_);
     }
     int size() override { return order_->size(); }
+    bool firstInFirstOut() const override { return order_->firstInFirstOut(); }
     pipeline::Source<GlobalStateReference*>* enumerate() override { return new Enum(set_); }
     void clear() override
     {

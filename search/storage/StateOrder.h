@@ -14,6 +14,8 @@ public:
     // Takes the next key out; false when the order is empty.
     virtual bool pop(K* key) = 0;
     virtual int size() const = 0;
+    // Whether keys come out in the order they went in (breadth first).
+    virtual bool firstInFirstOut() const { return false; }
     // A new empty order of the same kind.
     virtual StateOrder* clone() const = 0;
 };

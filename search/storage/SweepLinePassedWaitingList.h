@@ -129,6 +129,8 @@ public:
             waiting += layer.order->size();
         return waiting;
     }
+    // Within a layer, in the prototype order's way.
+    bool firstInFirstOut() const override { return orderPrototype_->firstInFirstOut(); }
     // Throws Bug "Not implemented": the list keeps no complete record of
     // the states it explored.
     pipeline::Source<GlobalStateReference*>* enumerate() override { throw Bug("Not implemented"); }

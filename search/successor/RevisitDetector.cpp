@@ -17,13 +17,17 @@ size_t slotOf(const std::vector<uint32_t>& slots, uint32_t hash)
     return slot;
 }
 
+uint32_t nonZeroHash(const GlobalState* state)
+{
+    const uint32_t hash = hashWithZone(state);
+    return hash == 0 ? 1 : hash;
+}
+
 } // namespace
 
-bool RevisitDetector::arrivedBefore(const GlobalState* state)
+bool RevisitDetector::record(const GlobalState* state)
 {
-    uint32_t hash = hashWithZone(state);
-    if (hash == 0)
-        hash = 1;
+    const uint32_t hash = nonZeroHash(state);
     if (2 * (used_ + 1) > slots_.size())
         grow();
     const size_t slot = slotOf(slots_, hash);
@@ -32,6 +36,14 @@ bool RevisitDetector::arrivedBefore(const GlobalState* state)
     slots_[slot] = hash;
     ++used_;
     return false;
+}
+
+bool RevisitDetector::recorded(const GlobalState* state) const
+{
+    if (slots_.empty())
+        return false;
+    const uint32_t hash = nonZeroHash(state);
+    return slots_[slotOf(slots_, hash)] == hash;
 }
 
 void RevisitDetector::clear()

@@ -7,27 +7,39 @@
 #include <vector>
 
 // Remembers the states a search explored without storing them, so that
-// the second arrival of one is stored.
+// a later arrival of one is stored.
 //
 // The store marks only make every cycle pass through a stored state; a
 // state off every cycle is explored again on every path that reaches it,
 // and paths multiply: a zone split into pieces whose successors meet
 // again, or the interleavings of independent processes taken depth first,
 // make the number of paths exponential in the length of the model. Storing
-// a state on its second arrival bounds that: each state is explored at
-// most once without being stored, and once stored it covers every later
-// arrival, so the work stays within about twice that of storing every
-// state. Only states the reduction left unstored are remembered, each as
-// its 32-bit hash (locations, integer values and zone; hashWithZone) in an
+// a state that arrives after it was explored bounds that: an arrival while
+// its unstored copy still waits is merged with it by the waiting list, so
+// each state is explored at most once without being stored, and once
+// stored it covers every later arrival; the work stays within about twice
+// that of storing every state. Breadth first the reachability search
+// stores a state only once it was explored twice (RevisitStoreFilter):
+// the queue merges the arrivals of one level, a state comes again only on
+// a longer path, and one that comes once more is rare, so storing it the
+// first time mostly keeps a state nothing reaches again; the work stays
+// within three times. Depth first nearly every state comes again, and the
+// second exploration would repeat what lies below it.
+//
+// Only states the reduction left unstored are recorded, each as its
+// 32-bit hash (locations, integer values and zone; hashWithZone) in an
 // open-addressed table of at most twice as many slots: 4 to 8 bytes per
 // such state, against the tens of bytes of a stored one. Two states of one
 // hash count as one, which only stores a state the reduction could leave.
 class RevisitDetector {
 public:
-    // Whether a state with the same hash arrived before; records it.
-    // Throws std::bad_alloc when memory is exhausted (nothing recorded).
-    bool arrivedBefore(const GlobalState* state);
-    // Forgets every arrival and gives the table's memory back.
+    // Records the state; whether one with the same hash was recorded
+    // before. Throws std::bad_alloc when memory is exhausted (nothing
+    // recorded).
+    bool record(const GlobalState* state);
+    // Whether a state with the same hash was recorded.
+    bool recorded(const GlobalState* state) const;
+    // Forgets every state recorded and gives the table's memory back.
     void clear();
 
 private:

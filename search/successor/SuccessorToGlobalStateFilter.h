@@ -11,8 +11,9 @@
 // a marked location) and the reduction mode (ReductionMode.h) allows it:
 // mode 0 never, mode 1 only when some process is at a committed location,
 // any other mode always. The state's own System is asked. The reachability
-// search stores a state left unstored here from its second arrival on
-// (RevisitStoreFilter), the liveness search likewise (BackFrontFilter).
+// search stores a state left unstored here when it arrives after it was
+// explored (RevisitStoreFilter), the liveness search likewise
+// (BackFrontFilter).
 class SuccessorToGlobalStateFilter : public pipeline::AbstractFilter<Succ, GlobalState> {
 public:
     // The downstream result; the edges are not passed on.

@@ -319,6 +319,42 @@ TEST(ReachabilitySearch, ReuseWalksEachUnstoredStateOnce)
     }
 }
 
+// D on paths of one to four edges from R (R -> D, R -> A -> D, A -> B -> D,
+// B -> C -> D); no cycle, so aggressive reduction stores R alone. Breadth
+// first D arrives on four levels, each after it was explored: it is
+// explored without being stored twice, stored at its third arrival, and
+// covers the fourth. Depth first every arrival finds D still waiting.
+TEST(ReachabilitySearch, AStateReachedAgainIsStoredAfterItsExplorations)
+{
+    const char paths[] = "int[0, 1] v;\n"
+                         "process P() {\n"
+                         "  state R, A, B, C, D;\n"
+                         "  init R;\n"
+                         "  trans R -> D { }, R -> A { }, A -> D { }, A -> B { }, B -> D { }, B -> C { }, C -> D { };\n"
+                         "}\n"
+                         "system P;\n";
+    struct Row {
+        int order;
+        long explorations;
+        int stored;
+    };
+    for (const Row row : {Row{0, 3, 2}, Row{1, 1, 1}}) {
+        Search search(paths, row.order, 2);
+        ASSERT_TRUE(search.filter);
+        RecordingSink queried;
+        search.run("1", &queried);
+        EXPECT_EQ(std::count(queried.seen.begin(), queried.seen.end(), "D|0"), row.explorations)
+            << "order " << row.order;
+        std::unique_ptr<pipeline::Source<GlobalStateReference*>> stored(
+            search.filter->getPassedWaitingList()->enumerate());
+        GlobalStateReference* reference = nullptr;
+        int count = 0;
+        while (stored->get(&reference))
+            ++count;
+        EXPECT_EQ(count, row.stored) << "order " << row.order;
+    }
+}
+
 TEST(ReachabilitySearch, ReuseWithoutReuseOptionOnlyContinues)
 {
     Search search(tree, 0, 0, false);
