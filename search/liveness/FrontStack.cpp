@@ -5,6 +5,8 @@
 #include "model/state/GlobalState.h"
 #include "model/state/Region.h"
 
+#include <utility>
+
 
 FrontStack::FrontStack(uint32_t bucketCount) : buckets_(bucketCount, nullptr) {}
 
@@ -54,7 +56,7 @@ Step FrontStack::pop(const void** pathEntry)
     if (node->chainNext_)
         node->chainNext_->link_ = node->link_;
     top_ = node->below_;
-    Step step = node->step_;
+    Step step = std::move(node->step_);
     if (pathEntry)
         *pathEntry = node->pathEntry_;
     delete node;

@@ -16,6 +16,10 @@ public:
     Step(GlobalState* state, const Transition* const* edges);
     Step(const Step& other);
     Step& operator=(const Step& other);
+    // Takes the other's edges without copying them, so it never allocates;
+    // the other is left empty.
+    Step(Step&& other) noexcept;
+    Step& operator=(Step&& other) noexcept;
     ~Step();
 
     GlobalState* getState() const { return state_; }
@@ -24,6 +28,7 @@ public:
 
 private:
     void assign(GlobalState* state, const Transition* const* edges);
+    void take(Step& other);
 
     GlobalState* state_ = nullptr;
     const Transition* inline_[2] = {nullptr, nullptr};
