@@ -1,6 +1,7 @@
 #include "server/CommandLoop.h"
 
 #include "base/Exceptions.h"
+#include "server/AnswerBuffer.h"
 #include "server/FrontEnd.h"
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"
@@ -12,14 +13,22 @@
 
 namespace {
 
-void writeError(std::ostream& out, const char* message)
+// What the handler wrote before it failed stays written, followed by the
+// error answer.
+void writeError(std::ostream& out, const AnswerBuffer& answer, const char* message)
 {
-    out << "error\n" << message << "\n.\n" << std::flush;
+    out << answer.text() << "error\n" << message << "\n.\n" << std::flush;
 }
 
-void writeFatalError(std::ostream& out, const char* message)
+void writeFatalError(std::ostream& out, const AnswerBuffer& answer, const char* message)
 {
-    out << "error\nCAUGHT EXCEPTION: " << message << "\n.\n" << std::flush;
+    out << answer.text() << "error\nCAUGHT EXCEPTION: " << message << "\n.\n" << std::flush;
+}
+
+// Nothing of an answer that ran out of memory is written.
+void writeOutOfMemory(std::ostream& out)
+{
+    out << "error\nOut of memory. See \n" << bugReportAddress << "\nfor more information.\n.\n" << std::flush;
 }
 
 [[noreturn]] void raiseUnknownCommand(const CommandLine& line)
@@ -41,29 +50,30 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
     while (out && readLine(in, line)) {
         if (line.length == 0)
             continue;
+        // The answer is written once the handler has returned, so that an
+        // answer is never cut short by exhausted memory.
+        AnswerBuffer answer;
         try {
             const CommandEntry* entry = lookup(line.text, line.length);
             if (entry == nullptr)
                 raiseUnknownCommand(line);
             if (entry->handler == nullptr)
                 return 0;
-            entry->handler(in, out);
-            out.flush();
+            entry->handler(in, answer);
+            out << answer.text() << std::flush;
         } catch (const ProtocolError& error) {
-            writeError(out, error.what());
+            writeError(out, answer, error.what());
         } catch (const InputError& error) {
-            writeError(out, error.what());
+            writeError(out, answer, error.what());
         } catch (const ClockBoundOutOfRange& error) {
-            writeError(out, error.what());
+            writeError(out, answer, error.what());
         } catch (const std::bad_alloc&) {
-            out << "error\nOut of memory. See \n"
-                << bugReportAddress << "\nfor more information.\n.\n"
-                << std::flush;
+            writeOutOfMemory(out);
         } catch (const std::exception& error) {
-            writeFatalError(out, error.what());
+            writeFatalError(out, answer, error.what());
             return 1;
         } catch (...) {
-            writeFatalError(out, "unknown exception");
+            writeFatalError(out, answer, "unknown exception");
             return 1;
         }
     }

@@ -7,7 +7,9 @@
 // The handlers of the command table (quit has none). Each reads the rest of
 // its request from `request`, writes its whole answer to `answer` and
 // raises ProtocolError (or another exception) on failure, leaving the rest
-// of the request unread.
+// of the request unread. When memory runs out, std::bad_alloc passes only
+// once the whole request has been read, and what is current afterwards is
+// what it was before the request, but for a dropped checker.
 
 // "ok", the version line, ".". Reads nothing.
 void version(std::istream& request, std::ostream& answer);

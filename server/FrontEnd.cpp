@@ -3,6 +3,8 @@
 #include "model/state/GlobalState.h"
 #include "server/ProtocolError.h"
 
+#include <utility>
+
 FrontEndState& frontEnd()
 {
     static FrontEndState state;
@@ -36,12 +38,26 @@ ModelChecker& ensureChecker()
     return *front.currentChecker;
 }
 
-void installModel(std::unique_ptr<VEKT::TimedAutomataSystem> model)
+ModelInstallation::ModelInstallation(std::unique_ptr<VEKT::TimedAutomataSystem> model)
 {
     FrontEndState& front = frontEnd();
     dropChecker();
     startChecker(front, model.get());
-    front.currentSystem = std::move(model);
+    previous_ = std::exchange(front.currentSystem, std::move(model));
+}
+
+ModelInstallation::~ModelInstallation()
+{
+    if (kept_)
+        return;
+    dropChecker();
+    frontEnd().currentSystem = std::move(previous_);
+}
+
+void ModelInstallation::keep()
+{
+    kept_ = true;
+    previous_.reset();
 }
 
 void dropChecker()

@@ -46,14 +46,29 @@ FrontEndState& frontEnd();
 // no model has been accepted; compilation failures pass, with no checker.
 ModelChecker& ensureChecker();
 
-// Drops the checker and builds one for `model`; only once it is built does
-// `model` replace the current model (deleting the previous one), with the
-// new checker and a copy of its initial state as the simulation state. A
-// failure (out of memory, an initialiser that cannot be evaluated, a
-// compilation failure) passes and leaves the current model and the
-// options as they were, without a checker: no part of `model` stays
-// active, and the next ensureChecker compiles the current model again.
-void installModel(std::unique_ptr<VEKT::TimedAutomataSystem> model);
+// An upload's model on its way to becoming the current model. The
+// constructor drops the checker and builds one for `model`, which is then
+// current, with the new checker and a copy of its initial state as the
+// simulation state; the previous model is kept aside. keep() deletes the
+// previous model. Without keep(), the destructor makes the previous model
+// current again, without a checker, and deletes `model`; this needs no
+// memory, and the next ensureChecker compiles the previous model again.
+// A failure of the constructor (out of memory, an initialiser that cannot
+// be evaluated, a compilation failure) passes and leaves the previous
+// model current, without a checker: no part of `model` stays active.
+class ModelInstallation {
+public:
+    explicit ModelInstallation(std::unique_ptr<VEKT::TimedAutomataSystem> model);
+    ~ModelInstallation();
+    ModelInstallation(const ModelInstallation&) = delete;
+    ModelInstallation& operator=(const ModelInstallation&) = delete;
+
+    void keep();
+
+private:
+    std::unique_ptr<VEKT::TimedAutomataSystem> previous_;
+    bool kept_ = false;
+};
 
 // With a checker: returns the simulation state to its pool and releases
 // the checker. The next ensureChecker builds a fresh one.

@@ -8,14 +8,18 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
-void loadModelBlock(std::istream& request, VEKT::ErrorCollector& errors,
-                    VEKT::TimedAutomataSystem& system)
+std::string readModelBlock(std::istream& request)
 {
     std::ostringstream block;
     if (!readBlock(request, block))
         throw ProtocolError("Protocol violation when receiving system");
-    const std::string text = block.str();
+    return std::move(block).str();
+}
+
+void loadModel(const std::string& text, VEKT::ErrorCollector& errors, VEKT::TimedAutomataSystem& system)
+{
     ScratchErrorStream scratch;
     VEKT::loadXMLBuffer(text, &errors, &system, true);
 }

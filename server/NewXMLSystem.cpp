@@ -8,6 +8,9 @@
 #include "server/ProcessList.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -31,32 +34,46 @@ void writeClockNames(std::ostream& answer)
     answer << '\n';
 }
 
-// Compiles `system` and makes it current. When its initial state cannot
-// be computed (an initialiser out of range) the failure is recorded in
-// `errors`; then, as after any other failure, which passes, the previous
-// model stays current, without a checker.
-void install(std::unique_ptr<VEKT::TimedAutomataSystem> system, VEKT::ErrorCollector& errors)
+// Compiles `system` into `installed`, which makes it current until it is
+// dropped unkept. When its initial state cannot be computed (an
+// initialiser out of range) the failure is recorded in `errors` and
+// `installed` stays empty; then, as after any other failure, which passes,
+// the previous model stays current, without a checker.
+void install(std::optional<ModelInstallation>& installed, std::unique_ptr<VEKT::TimedAutomataSystem> system,
+             VEKT::ErrorCollector& errors)
 {
     try {
-        installModel(std::move(system));
+        installed.emplace(std::move(system));
     } catch (const CannotEvaluateExpression& failure) {
         errors.setPath(nullptr);
         errors.addError("%s", failure.what());
     }
 }
 
+// The model of the block's text; the text is freed before the model is
+// compiled.
+std::unique_ptr<VEKT::TimedAutomataSystem> loadText(std::string text, VEKT::ErrorCollector& errors)
+{
+    auto system = std::make_unique<VEKT::TimedAutomataSystem>();
+    loadModel(text, errors, *system);
+    return system;
+}
+
 } // namespace
 
 // The checker goes first, whatever the upload's outcome; a model with
-// errors leaves the previous one current.
+// errors leaves the previous one current. The whole block is read before
+// anything is made for it, and the new model stays current only once its
+// whole answer has been written.
 void newXMLSystem2(std::istream& request, std::ostream& answer)
 {
     dropChecker();
+    std::string text = readModelBlock(request);
     VEKT::ErrorCollector errors;
-    auto system = std::make_unique<VEKT::TimedAutomataSystem>();
-    loadModelBlock(request, errors, *system);
+    std::unique_ptr<VEKT::TimedAutomataSystem> system = loadText(std::move(text), errors);
+    std::optional<ModelInstallation> installed;
     if (!errors.hasErrors())
-        install(std::move(system), errors);
+        install(installed, std::move(system), errors);
     writeModelMessages(answer, errors);
     if (errors.hasErrors()) {
         answer << ".\n";
@@ -66,4 +83,5 @@ void newXMLSystem2(std::istream& request, std::ostream& answer)
     writeClockNames(answer);
     writeProcessList(answer, *frontEnd().currentSystem);
     answer << ".\n";
+    installed->keep();
 }

@@ -21,6 +21,20 @@ bool readLine(std::istream& in, char* text, std::size_t maximum, std::size_t& le
     return readAny;
 }
 
+void skipLines(std::istream& in, long long count)
+{
+    ArgumentLine line;
+    for (long long k = 0; k < count && readLine(in, line); ++k) {
+    }
+}
+
+void skipToFullStop(std::istream& in)
+{
+    ArgumentLine line;
+    while (readLine(in, line) && !line.isFullStop()) {
+    }
+}
+
 char readChar(std::istream& in)
 {
     char c;
@@ -62,7 +76,7 @@ bool isFormattedInputSpace(char c)
 
 } // namespace
 
-int readInt(const char* line)
+bool parseInt(const char* line, int& value)
 {
     const char* p = line;
     while (isFormattedInputSpace(*p))
@@ -71,17 +85,26 @@ int readInt(const char* line)
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
     if (*p < '0' || *p > '9')
-        throw ProtocolError("Bad integer value");
+        return false;
 
     // The magnitude, which for a negative number may reach -INT_MIN.
-    long long value = 0;
+    long long magnitude = 0;
     const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > limit)
-            throw ProtocolError("Bad integer value");
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > limit)
+            return false;
     }
-    return static_cast<int>(negative ? -value : value);
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+int readInt(const char* line)
+{
+    int value;
+    if (!parseInt(line, value))
+        throw ProtocolError("Bad integer value");
+    return value;
 }
 
 bool readBool(char value)

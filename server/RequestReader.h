@@ -39,6 +39,14 @@ bool readLine(std::istream& in, ProtocolLine<maximum>& line)
     return readLine(in, line.text, maximum, line.length);
 }
 
+// Reads and drops `count` lines (fewer at the end of input). Needs no
+// memory.
+void skipLines(std::istream& in, long long count);
+
+// Reads and drops lines up to and including the next line that holds only
+// "." (or to the end of input). Needs no memory.
+void skipToFullStop(std::istream& in);
+
 // The next character, carriage returns skipped. At end of input or on a
 // stream failure it returns '\0' and leaves `in` failed: test the stream
 // after each call.
@@ -58,6 +66,10 @@ bool readBlock(std::istream& in, std::ostream& out);
 // digits is ignored. Raises ProtocolError "Bad integer value" when no digit
 // converts or the number is outside the range of int.
 int readInt(const char* line);
+
+// readInt without the exception: false, with `value` untouched, where
+// readInt raises.
+bool parseInt(const char* line, int& value);
 
 // The truth value of the first character of a value: '0' and 'F' are
 // false, '1' and 'T' are true. Raises ProtocolError "Protocol violation:

@@ -7,6 +7,7 @@
 #include "model/system/System.h"
 #include "search/checker/DeadlockExpr.h"
 #include "search/trace/Trace.h"
+#include "server/AnswerBuffer.h"
 #include "server/FrontEnd.h"
 #include "server/PooledState.h"
 #include "server/ProtocolError.h"
@@ -15,7 +16,7 @@
 #include "server/TransitionFormat.h"
 
 #include <list>
-#include <sstream>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,6 +27,42 @@ struct RequestState {
     bool emptyZone;
 };
 
+// Runs `step`, which comes before the rest of the request is read. When
+// memory runs out in it, `skipRest` reads and drops what is left of the
+// request first, so that none of its lines is taken for a command.
+template <class Step>
+decltype(auto) beforeReading(std::istream& request, void (*skipRest)(std::istream&), Step&& step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        skipRest(request);
+        throw;
+    }
+}
+
+ModelChecker& checkerBefore(std::istream& request, void (*skipRest)(std::istream&))
+{
+    return beforeReading(request, skipRest, []() -> ModelChecker& { return ensureChecker(); });
+}
+
+// What follows the state block of a getSuccessor request: the transition
+// list and the final line.
+void skipSuccessorTail(std::istream& request)
+{
+    skipTransitionList(request);
+    skipLines(request, 1);
+}
+
+void skipSuccessorRequest(std::istream& request)
+{
+    skipState(request);
+    skipSuccessorTail(request);
+}
+
+void skipLine(std::istream& request) { skipLines(request, 1); }
+
+// Reads the state block whole, also when memory runs out.
 RequestState readRequestState(std::istream& request)
 {
     ReceivedState received = readState(request, *frontEnd().simulationState);
@@ -100,31 +137,32 @@ void getInitialState(std::istream&, std::ostream& answer)
 void startState(std::istream& request, std::ostream& answer)
 {
     dropChecker();
-    ensureChecker();
+    checkerBefore(request, skipState);
     const int traceId = frontEnd().simulationState->getTraceId();
     RequestState sent = readRequestState(request);
     sent.state->setTraceId(traceId);
-    replaceSimulationState(sent.state.release(), sent.emptyZone);
     answer << "ok\n.\n";
+    replaceSimulationState(sent.state.release(), sent.emptyZone);
 }
 
 void getTransitions(std::istream& request, std::ostream& answer)
 {
-    ModelChecker& checker = ensureChecker();
+    ModelChecker& checker = checkerBefore(request, skipState);
     RequestState sent = readRequestState(request);
-    std::ostringstream found;
+    AnswerBuffer found;
     if (!sent.emptyZone) {
         writeEnabledTransitions(found, checker, sent.state.get());
         writeDeadlockedPieces(found, checker, std::move(sent.state));
     }
-    answer << "ok\n" << found.str() << ".\n";
+    answer << "ok\n" << found.text() << ".\n";
 }
 
 void getSuccessor(std::istream& request, std::ostream& answer)
 {
-    ModelChecker& checker = ensureChecker();
-    RequestState sent = readRequestState(request);
-    std::vector<const Transition*> edges = readTransitionList(request, *checker.getSystem());
+    ModelChecker& checker = checkerBefore(request, skipSuccessorRequest);
+    RequestState sent = beforeReading(request, skipSuccessorTail, [&] { return readRequestState(request); });
+    std::vector<const Transition*> edges =
+        beforeReading(request, skipLine, [&] { return readTransitionList(request, *checker.getSystem()); });
     ArgumentLine end;
     readLine(request, end);
     if (!end.isFullStop())

@@ -11,6 +11,7 @@
 #include "server/RequestReader.h"
 
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -99,11 +100,26 @@ void readIntegers(std::istream& request, GlobalState& state)
 
 ReceivedState readState(std::istream& request, const GlobalState& defaults)
 {
-    PooledState state(defaults.cloneDiscrete());
+    PooledState state;
+    try {
+        state.reset(defaults.cloneDiscrete());
+    } catch (const std::bad_alloc&) {
+        skipState(request);
+        throw;
+    }
     readLocations(request, *state);
     bool nonEmpty = readZone(request, *state->getZone());
     readIntegers(request, *state);
     return {state.release(), !nonEmpty};
+}
+
+void skipState(std::istream& request)
+{
+    skipToFullStop(request);
+    ArgumentLine line;
+    while (readLine(request, line) && !line.isFullStop())
+        skipLines(request, 3);
+    skipToFullStop(request);
 }
 
 void writeState(std::ostream& answer, const GlobalState& state, int zoneFormat)

@@ -23,7 +23,7 @@ struct ReceivedState {
 };
 
 // Reads one state block into a new state of the System that `defaults`
-// belongs to; the meta values, store flag and trace id are copied from
+// belongs to (the new state is taken before the first line is read); the meta values, store flag and trace id are copied from
 // `defaults`. The zone starts unconstrained (every clock at least 0); each
 // constraint sent replaces its entry, then the zone is closed. A bound at
 // or beyond the infinite bound is no bound; a diagonal bound above "<= 0"
@@ -40,7 +40,15 @@ struct ReceivedState {
 //   "No terminating . after control state", "No terminating . after
 //     constraint", "No terminating . after integer assignment" where the
 //     "." line is missing.
+// Raises std::bad_alloc when no state can be had, after reading the block
+// to its end with skipState.
 ReceivedState readState(std::istream& request, const GlobalState& defaults);
+
+// Reads and drops one state block by its lines alone, without a model and
+// without memory: lines up to a ".", groups of four lines up to a group
+// whose first line is ".", lines up to a ".". A well-formed block is read
+// exactly; of any other, as many lines as that pattern takes.
+void skipState(std::istream& request);
 
 // Writes the state block, with every finite bound outside the time clock's
 // row and column (zoneFormat 0) or the zone's minimal constraints

@@ -3,13 +3,16 @@
 #include "server/ModelUpload.h"
 #include "server/ProcessList.h"
 
+#include <string>
+
 // Loads the model into a scratch system that dies with the call: the
 // current model, checker and simulation state stay as they are.
 void syntaxCheck(std::istream& request, std::ostream& answer)
 {
+    const std::string text = readModelBlock(request);
     VEKT::ErrorCollector errors;
     VEKT::TimedAutomataSystem system;
-    loadModelBlock(request, errors, system);
+    loadModel(text, errors, system);
     writeModelMessages(answer, errors);
     if (errors.hasErrors()) {
         answer << ".\n";

@@ -7,6 +7,8 @@
 #include "server/RequestReader.h"
 #include "server/StateFormat.h"
 
+#include <new>
+
 namespace {
 
 int readNumber(std::istream& request)
@@ -40,9 +42,25 @@ std::vector<const Transition*> readTransitionList(std::istream& request, const S
     if (count < 0)
         throw ProtocolError("Bad number of transitions");
     std::vector<const Transition*> transitions;
-    for (int k = 0; k < count; ++k)
-        transitions.push_back(readTransition(request, system));
+    for (int k = 0; k < count; ++k) {
+        const Transition* transition = readTransition(request, system);
+        try {
+            transitions.push_back(transition);
+        } catch (const std::bad_alloc&) {
+            skipLines(request, 2 * (static_cast<long long>(count) - k - 1));
+            throw;
+        }
+    }
     return transitions;
+}
+
+void skipTransitionList(std::istream& request)
+{
+    ArgumentLine line;
+    readLine(request, line);
+    int count = 0;
+    if (parseInt(line.text, count) && count > 0)
+        skipLines(request, 2 * static_cast<long long>(count));
 }
 
 void writeSuccessor(std::ostream& answer, const GlobalState& state, const Transition* const* edges,

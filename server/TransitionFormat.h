@@ -26,8 +26,14 @@ const Transition* readTransition(std::istream& request, const System& system);
 
 // Reads a count line and that many references (readTransition), in order.
 // A negative count raises ProtocolError "Bad number of transitions" before
-// any reference is read; the other failures are readTransition's.
+// any reference is read; the other failures are readTransition's. When the
+// list outgrows the memory, the references not yet read are read and
+// dropped before std::bad_alloc passes.
 std::vector<const Transition*> readTransitionList(std::istream& request, const System& system);
+
+// Reads and drops a count line and that many references, unchecked (a
+// count that is no number, or negative, counts as none). Needs no memory.
+void skipTransitionList(std::istream& request);
 
 // Writes one entry of a transition list: the state block in zoneFormat
 // (see writeState, whose failure it shares), one reference line per edge of

@@ -95,6 +95,10 @@ public:
     // Whether the check in progress (or the last one) continued the
     // previous search.
     bool isReused() const { return reused_; }
+    // Drops the kept reachability stage, so that no later check continues
+    // a search that an exception may have left inconsistent, or one whose
+    // answer was lost.
+    void forgetSearch();
 
 protected:
     // Sets the process-wide settings again: verbose flag, reduction mode,
@@ -115,9 +119,6 @@ private:
                                  const TCTLExpressionHandle& property, GlobalState* start);
     // The check of run, between the job's status running and the verdict.
     void check(NormalisationInfo& propertyBounds, AbstractJob* job);
-    // Drops the kept reachability stage, so that no later check continues
-    // a search that an exception may have left inconsistent.
-    void forgetSearch();
 
     Options options_;
     CostFunction stopCost_ = nullptr;

@@ -11,14 +11,14 @@
 
 namespace {
 
-TEST(LoadModelBlock, LoadsTheBlockAndLeavesTheRequestAfterIt)
+TEST(ModelBlock, LoadsTheBlockAndLeavesTheRequestAfterIt)
 {
     std::ostringstream diagnostics;
     base::setErrorStream(&diagnostics);
     std::istringstream request(testing_server::ModelDocument().text() + "\n.\nversion\n");
     VEKT::ErrorCollector errors;
     VEKT::TimedAutomataSystem system;
-    loadModelBlock(request, errors, system);
+    loadModel(readModelBlock(request), errors, system);
     EXPECT_FALSE(errors.hasErrors());
     ASSERT_EQ(system.getProcesses().size(), 1u);
     EXPECT_EQ(system.getProcesses().front().symbol.getName(), "Q");
@@ -30,13 +30,13 @@ TEST(LoadModelBlock, LoadsTheBlockAndLeavesTheRequestAfterIt)
     base::setErrorStream(&std::cerr);
 }
 
-TEST(LoadModelBlock, EndOfInputInsideTheBlockLoadsNothing)
+TEST(ModelBlock, EndOfInputInsideTheBlockLoadsNothing)
 {
     std::istringstream request(testing_server::ModelDocument().text() + "\n");
     VEKT::ErrorCollector errors;
     VEKT::TimedAutomataSystem system;
     try {
-        loadModelBlock(request, errors, system);
+        loadModel(readModelBlock(request), errors, system);
         FAIL() << "no ProtocolError";
     } catch (const ProtocolError& error) {
         EXPECT_STREQ(error.what(), "Protocol violation when receiving system");
@@ -50,7 +50,7 @@ TEST(LoadModelBlock, EndOfInputInsideTheBlockLoadsNothing)
 // error, and nothing of it the server's standard output or error. (libxml2
 // has read these short documents whole before the walk reaches an element,
 // and names where in the document it found a fault.)
-TEST(LoadModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
+TEST(ModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
 {
     const std::string edge = "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><transition>"
                              "<source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">&h;</label></transition>"
@@ -74,7 +74,7 @@ TEST(LoadModelBlock, LibxmlWritesNothingAndItsErrorsAreModelErrors)
         VEKT::TimedAutomataSystem system;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        loadModelBlock(request, errors, system);
+        loadModel(readModelBlock(request), errors, system);
         std::string written = testing::internal::GetCapturedStdout();
         written += testing::internal::GetCapturedStderr();
         EXPECT_EQ(written, "") << c.document;

@@ -122,6 +122,9 @@ std::vector<Session> sessions()
          {"error", "syntax error at 100%s%n", ".", "ok", versionLine, "."}, 0},
         {"PartialAnswerStaysBeforeTheError", testServer, "failPartway\nquit\n",
          {"ok", "partial", "error", "Failed after 2 lines", "."}, 0},
+        {"NothingOfAnAnswerThatRanOutOfMemory", testServer, "outOfMemoryPartway\nversion\n",
+         {"error", "Out of memory. See ", bugReportAddress, "for more information.", ".", "ok", versionLine, "."},
+         0},
         {"TestBuildKnowsTheTableToo", testServer, "version\nraiseBugs\n",
          {"ok", versionLine, ".", "error", "raiseBugs: Unknown command", "."}, 0},
     };

@@ -270,6 +270,28 @@ TEST_F(StateFormatTest, MalformedBlocksAreRejectedAndTheirStateGoesBack)
     }
 }
 
+// A request refused for memory before its state block is read drops the
+// block by its lines, so that none of them is taken for a command.
+TEST(SkipState, ReadsExactlyOneWellFormedBlock)
+{
+    const std::string blocks[] = {
+        block({"0"}, {}, {}),
+        block({"0", "2"}, {{1, 0, 10}}, {"3"}),
+        block({"1", "0", "4"}, {{0, 1, -4}, {1, 0, 10}, {2, 1, 3}}, {"-1", "0", "7"}),
+        // Lines that readState would refuse are still dropped by the pattern.
+        block({"x", "-3"}, {{-1, 99, 5}}, {"many", "lines"}),
+    };
+    for (const std::string& sent : blocks) {
+        SCOPED_TRACE(sent);
+        std::istringstream in(sent + "version\n");
+        skipState(in);
+        EXPECT_EQ(nextLine(in), "version");
+    }
+    std::istringstream cut("0\n.\n1\n0\n");
+    skipState(cut);
+    EXPECT_TRUE(cut.eof());
+}
+
 TEST_F(StateFormatTest, TheTimeClockIsLeftOutOfTheFullFormOnly)
 {
     build(true);

@@ -11,6 +11,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +124,24 @@ TEST_F(TransitionFormatTest, BadTransitionListsAreRejected)
             EXPECT_STREQ(error.what(), c.message);
         }
         EXPECT_EQ(nextLine(in), c.rest);
+    }
+}
+
+// A getSuccessor request refused for memory drops its list unchecked.
+TEST(SkipTransitionList, ReadsTheCountAndThatManyReferences)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0\n.\n", "."},
+        {"2\n0\n1\n9\n-4\n.\n", "."},
+        {"two\n0\n1\n", "0"},
+        {"-3\n0\n1\n", "0"},
+        {"1\nx\ny\nrest\n", "rest"},
+    };
+    for (const auto& [request, rest] : cases) {
+        SCOPED_TRACE(request);
+        std::istringstream in(request);
+        skipTransitionList(in);
+        EXPECT_EQ(nextLine(in), rest);
     }
 }
 
