@@ -157,7 +157,8 @@ private:
     // Ends a function whose body a failed parse left open.
     void closeOpenFunction();
     BlockStatement* currentBlock() const;
-    // Appends to the current block (deletes it when no function is open).
+    // Appends to the current block (deletes it when no function is open);
+    // the statement is owned there, or deleted, also when this throws.
     void appendStatement(Statement* statement);
     // The last statement of the current block, or an empty statement when
     // it has none.

@@ -4,7 +4,20 @@
 #include "parser/parsed/Statement.h"
 #include "parser/checking/TypeException.h"
 
+#include <memory>
+
 namespace VEKT {
+
+namespace {
+
+// Opens `block` as the innermost block; it is deleted when that fails.
+void pushBlock(std::vector<BlockStatement*>& blocks, std::unique_ptr<BlockStatement> block)
+{
+    blocks.push_back(block.get());
+    block.release();
+}
+
+} // namespace
 
 void SystemBuilder::beginFunctionDecl(const char* name, int)
 {
@@ -93,7 +106,7 @@ void SystemBuilder::openBlock()
     if (currentFunction == nullptr)
         return;
     currentFrame = frame_t::makeFrame(currentFrame);
-    blocks.push_back(new BlockStatement(currentFrame));
+    pushBlock(blocks, std::make_unique<BlockStatement>(currentFrame));
 }
 
 void SystemBuilder::closeBlock()
@@ -113,25 +126,33 @@ void SystemBuilder::openFor() {}
 
 void SystemBuilder::closeFor()
 {
-    Statement* body = takeLastStatement();
+    std::unique_ptr<Statement> body(takeLastStatement());
     std::vector<expression_t> head = takeOperands(3);
-    appendStatement(new ForStatement(head[0], head[1], head[2], body));
+    Statement* loop = new ForStatement(head[0], head[1], head[2], body.get());
+    body.release();
+    appendStatement(loop);
 }
 
 void SystemBuilder::openWhile() {}
 
 void SystemBuilder::closeWhile()
 {
-    Statement* body = takeLastStatement();
-    appendStatement(new WhileStatement(popFragment(), body));
+    std::unique_ptr<Statement> body(takeLastStatement());
+    const expression_t condition = popFragment();
+    Statement* loop = new WhileStatement(condition, body.get());
+    body.release();
+    appendStatement(loop);
 }
 
 void SystemBuilder::openDoWhile() {}
 
 void SystemBuilder::closeDoWhile()
 {
-    Statement* body = takeLastStatement();
-    appendStatement(new DoWhileStatement(body, popFragment()));
+    std::unique_ptr<Statement> body(takeLastStatement());
+    const expression_t condition = popFragment();
+    Statement* loop = new DoWhileStatement(body.get(), condition);
+    body.release();
+    appendStatement(loop);
 }
 
 void SystemBuilder::openIf() {}
@@ -140,9 +161,13 @@ void SystemBuilder::elseBranch() {}
 
 void SystemBuilder::closeIf(int hasElse)
 {
-    Statement* otherwise = hasElse ? takeLastStatement() : nullptr;
-    Statement* then = takeLastStatement();
-    appendStatement(new IfStatement(popFragment(), then, otherwise));
+    std::unique_ptr<Statement> otherwise(hasElse ? takeLastStatement() : nullptr);
+    std::unique_ptr<Statement> then(takeLastStatement());
+    const expression_t condition = popFragment();
+    Statement* choice = new IfStatement(condition, then.get(), otherwise.get());
+    then.release();
+    otherwise.release();
+    appendStatement(choice);
 }
 
 void SystemBuilder::addBreak()
@@ -162,7 +187,7 @@ void SystemBuilder::openSwitch()
 {
     const expression_t value = popFragment();
     if (currentFunction != nullptr)
-        blocks.push_back(new SwitchStatement(currentFrame, value));
+        pushBlock(blocks, std::make_unique<SwitchStatement>(currentFrame, value));
 }
 
 void SystemBuilder::closeSwitch()
@@ -174,7 +199,7 @@ void SystemBuilder::openCase()
 {
     const expression_t value = popFragment();
     if (currentFunction != nullptr)
-        blocks.push_back(new CaseStatement(currentFrame, value));
+        pushBlock(blocks, std::make_unique<CaseStatement>(currentFrame, value));
 }
 
 void SystemBuilder::closeCase()
@@ -185,7 +210,7 @@ void SystemBuilder::closeCase()
 void SystemBuilder::openDefault()
 {
     if (currentFunction != nullptr)
-        blocks.push_back(new DefaultStatement(currentFrame));
+        pushBlock(blocks, std::make_unique<DefaultStatement>(currentFrame));
 }
 
 void SystemBuilder::closeDefault()

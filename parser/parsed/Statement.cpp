@@ -4,6 +4,28 @@
 
 namespace VEKT {
 
+void Statement::deleteSubStatements() noexcept
+{
+    Statement* dying = nullptr;
+    giveUpSubStatements(dying);
+    while (dying != nullptr) {
+        Statement* next = dying;
+        dying = next->nextDying;
+        next->giveUpSubStatements(dying);
+        delete next;
+    }
+}
+
+void Statement::giveUpSubStatements(Statement*&) noexcept {}
+
+void Statement::chain(Statement*& dying, Statement*& sub) noexcept
+{
+    if (sub != nullptr) {
+        sub->nextDying = dying;
+        dying = std::exchange(sub, nullptr);
+    }
+}
+
 int EmptyStatement::accept(StatementVisitor* visitor)
 {
     return visitor->visitEmptyStatement(this);
@@ -24,7 +46,12 @@ ForStatement::ForStatement(expression_t init, expression_t cond, expression_t st
 
 ForStatement::~ForStatement()
 {
-    delete stat;
+    deleteSubStatements();
+}
+
+void ForStatement::giveUpSubStatements(Statement*& dying) noexcept
+{
+    chain(dying, stat);
 }
 
 int ForStatement::accept(StatementVisitor* visitor)
@@ -39,7 +66,12 @@ WhileStatement::WhileStatement(expression_t cond, Statement* stat)
 
 WhileStatement::~WhileStatement()
 {
-    delete stat;
+    deleteSubStatements();
+}
+
+void WhileStatement::giveUpSubStatements(Statement*& dying) noexcept
+{
+    chain(dying, stat);
 }
 
 int WhileStatement::accept(StatementVisitor* visitor)
@@ -54,7 +86,12 @@ DoWhileStatement::DoWhileStatement(Statement* stat, expression_t cond)
 
 DoWhileStatement::~DoWhileStatement()
 {
-    delete stat;
+    deleteSubStatements();
+}
+
+void DoWhileStatement::giveUpSubStatements(Statement*& dying) noexcept
+{
+    chain(dying, stat);
 }
 
 int DoWhileStatement::accept(StatementVisitor* visitor)
@@ -66,8 +103,14 @@ BlockStatement::BlockStatement(frame_t frame) : frame(std::move(frame)) {}
 
 BlockStatement::~BlockStatement()
 {
-    while (!statements.empty())
-        delete removeLastStatement();
+    deleteSubStatements();
+}
+
+void BlockStatement::giveUpSubStatements(Statement*& dying) noexcept
+{
+    for (Statement*& statement : statements)
+        chain(dying, statement);
+    statements.clear();
 }
 
 int BlockStatement::accept(StatementVisitor* visitor)
@@ -77,7 +120,12 @@ int BlockStatement::accept(StatementVisitor* visitor)
 
 void BlockStatement::appendStatement(Statement* statement)
 {
-    statements.push_back(statement);
+    try {
+        statements.push_back(statement);
+    } catch (...) {
+        delete statement;
+        throw;
+    }
 }
 
 Statement* BlockStatement::removeLastStatement()
@@ -123,8 +171,13 @@ IfStatement::IfStatement(expression_t cond, Statement* trueCase, Statement* fals
 
 IfStatement::~IfStatement()
 {
-    delete falseCase;
-    delete trueCase;
+    deleteSubStatements();
+}
+
+void IfStatement::giveUpSubStatements(Statement*& dying) noexcept
+{
+    chain(dying, trueCase);
+    chain(dying, falseCase);
 }
 
 int IfStatement::accept(StatementVisitor* visitor)

@@ -11,7 +11,9 @@
 namespace VEKT {
 
 // A statement of a function body. A statement owns its sub-statements:
-// deleting it deletes them (absent, null ones are allowed everywhere).
+// deleting it deletes them (absent, null ones are allowed everywhere), one
+// statement after another rather than by recursion and without allocating,
+// so that no nesting is too deep to delete.
 class Statement {
 public:
     Statement() = default;
@@ -22,6 +24,20 @@ public:
     // Calls the visitor's operation for this statement's class and returns
     // its result.
     virtual int accept(StatementVisitor* visitor) = 0;
+
+protected:
+    // Deletes the sub-statements and everything they own; the destructor
+    // of each class that owns sub-statements calls it.
+    void deleteSubStatements() noexcept;
+    // Puts every sub-statement this class owns at the head of `dying`, the
+    // last one first, and forgets it.
+    virtual void giveUpSubStatements(Statement*& dying) noexcept;
+    // Puts `sub`, unless null, at the head of `dying` and nulls it.
+    static void chain(Statement*& dying, Statement*& sub) noexcept;
+
+private:
+    // The next statement of the chain being deleted.
+    Statement* nextDying = nullptr;
 };
 
 class EmptyStatement : public Statement {
@@ -48,6 +64,9 @@ public:
     expression_t cond;
     expression_t step;
     Statement* stat;
+
+private:
+    void giveUpSubStatements(Statement*& dying) noexcept override;
 };
 
 class WhileStatement : public Statement {
@@ -59,6 +78,9 @@ public:
 
     expression_t cond;
     Statement* stat;
+
+private:
+    void giveUpSubStatements(Statement*& dying) noexcept override;
 };
 
 class DoWhileStatement : public Statement {
@@ -70,6 +92,9 @@ public:
 
     Statement* stat;
     expression_t cond;
+
+private:
+    void giveUpSubStatements(Statement*& dying) noexcept override;
 };
 
 // A sequence of statements over a scope. A function body is a block whose
@@ -85,7 +110,8 @@ public:
     ~BlockStatement() override;
     int accept(StatementVisitor* visitor) override;
 
-    // Appends `statement`; the block owns it.
+    // Appends `statement`; the block owns it, also when appending throws
+    // std::bad_alloc (the statement is then deleted).
     void appendStatement(Statement* statement);
     // Removes the last statement and hands it to the caller, who owns it
     // from then on. Null when the block is empty.
@@ -99,6 +125,8 @@ public:
     frame_t frame;
 
 private:
+    void giveUpSubStatements(Statement*& dying) noexcept override;
+
     std::vector<Statement*> statements;
 };
 
@@ -137,6 +165,9 @@ public:
     expression_t cond;
     Statement* trueCase;
     Statement* falseCase;
+
+private:
+    void giveUpSubStatements(Statement*& dying) noexcept override;
 };
 
 class BreakStatement : public Statement {

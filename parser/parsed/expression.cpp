@@ -18,6 +18,8 @@ struct expression_t::Node : base::Object {
     // Nodes on the longest path down to a leaf; set once the
     // sub-expressions are in place.
     int32_t depth = 1;
+    // The next node of the chain being freed; empty outside ~Node.
+    expression_t nextDying;
 
     Node(int32_t nodeKind, const position_t& nodePosition, int32_t nodeValue)
         : position(nodePosition), kind(nodeKind), value(nodeValue),
@@ -26,19 +28,30 @@ struct expression_t::Node : base::Object {
     {
     }
 
-    // Frees the nodes that die with this one from a worklist rather than
-    // by recursion, so that no tree is too deep to destroy: a node whose
-    // last handle is about to go gives up its sub-expressions first.
+    // Frees the nodes that die with this one one after another rather than
+    // by recursion, so that no tree is too deep to destroy, and without
+    // allocating: a sub-expression whose last handle is this node's is
+    // chained through nextDying and gives up its own sub-expressions before
+    // it goes. Shared ones only lose a reference.
     ~Node() override
     {
-        std::vector<expression_t> dying = std::move(subs);
+        expression_t dying;
+        giveUpSubs(dying);
         while (!dying.empty()) {
-            expression_t last = std::move(dying.back());
-            dying.pop_back();
-            if (!last.empty() && last.node_->referenceCount() == 1) {
-                for (expression_t& sub : last.node_->subs)
-                    dying.push_back(std::move(sub));
-                last.node_->subs.clear();
+            expression_t node = std::move(dying);
+            dying = std::move(node.node_->nextDying);
+            node.node_->giveUpSubs(dying);
+        }
+    }
+
+    void giveUpSubs(expression_t& dying) noexcept
+    {
+        for (expression_t& sub : subs) {
+            if (!sub.empty() && sub.node_->referenceCount() == 1) {
+                sub.node_->nextDying = std::move(dying);
+                dying = std::move(sub);
+            } else {
+                sub = expression_t();
             }
         }
     }

@@ -20,9 +20,10 @@ class TimedAutomataSystem;
 // type-checks the whole system. It returns true exactly when `errors`
 // holds no error (warnings do not count). The system keeps what was built,
 // also after errors. Nothing is kept between calls; the functions must not
-// run concurrently or re-enter each other. A TypeException of the scanner
-// (an internal fault, exhausted memory) and a builder's exceptions other
-// than TypeException leave them.
+// run concurrently or re-enter each other. std::bad_alloc leaves them
+// wherever memory runs out, as do a builder's exceptions other than
+// TypeException and the scanner's TypeException for a file that cannot be
+// read; the parser and the scanner are then idle, ready for the next call.
 
 // An XML model document in the text `document` (a NUL byte in it is a
 // fault of the document).

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace VEKT::scanner {
@@ -179,26 +178,15 @@ void install(std::string&& input)
 
 } // namespace
 
-void scanText(const char* text)
-{
-    try {
-        install(std::string(text));
-    } catch (const std::bad_alloc&) {
-        throw TypeException("out of dynamic memory in vekt__scan_bytes()");
-    }
-}
+void scanText(const char* text) { install(std::string(text)); }
 
 void scanFile(FILE* file)
 {
     std::string input;
-    try {
-        char chunk[fileChunk];
-        size_t count;
-        while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            input.append(chunk, count);
-    } catch (const std::bad_alloc&) {
-        throw TypeException("out of dynamic memory in vekt__create_buffer()");
-    }
+    char chunk[fileChunk];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        input.append(chunk, count);
     if (std::ferror(file))
         throw TypeException("input in flex scanner failed");
     install(std::move(input));

@@ -23,12 +23,14 @@ struct token_value_t {
 namespace scanner {
 
 // Installs a private copy of the NUL-terminated `text` as the input,
-// replacing any earlier input. Throws TypeException when memory runs out.
+// replacing any earlier input. Throws std::bad_alloc when memory runs out,
+// leaving the earlier input installed.
 void scanText(const char* text);
 
 // Installs the rest of `file` (from its current position to its end) as the
 // input. The file stays open and belongs to the caller. Throws
-// TypeException when the file cannot be read or memory runs out.
+// TypeException when the file cannot be read and std::bad_alloc when memory
+// runs out, leaving the earlier input installed either way.
 void scanFile(FILE* file);
 
 // Drops the input and leaves the normal (not in a comment) state.

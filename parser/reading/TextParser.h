@@ -12,7 +12,9 @@ class ParserBuilder;
 // scanner, runs the parser over `builder` and drops the input again, also
 // when an exception leaves the parse. `builder` and `errors` must not be
 // null. Errors in the text are recorded in `errors`; nothing is thrown for
-// them.
+// them. std::bad_alloc leaves them when memory runs out (for the scanner's
+// copy of the input or in the builder); the file readers throw
+// TypeException when the file cannot be read.
 
 // Parses the NUL-terminated `text` as fragment kind `part` (see
 // parser/reading/Parser.h). Returns -1 when the parse failed, else the parameter

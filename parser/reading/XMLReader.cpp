@@ -325,15 +325,15 @@ public:
               bool newSyntax)
         : reader_(reader), reports_(reports), builder_(builder), errors_(errors), newSyntax_(newSyntax)
     {
-        xmlTextReaderSetStructuredErrorHandler(reader_, LibxmlReports::receive, &reports_);
+        xmlTextReaderSetStructuredErrorHandler(reader_.get(), LibxmlReports::receive, &reports_);
         errors_->setPath(&path_);
         // The builder records its own errors also before any fragment
         // has been parsed.
         builder_->useErrorCollector(errors_);
     }
 
-    // The path detaches itself from the collector when it goes.
-    ~XMLReader() { xmlFreeTextReader(reader_); }
+    // The path detaches itself from the collector when it goes; the
+    // reader is freed also when the constructor fails.
 
     XMLReader(const XMLReader&) = delete;
     XMLReader& operator=(const XMLReader&) = delete;
@@ -365,11 +365,11 @@ public:
 private:
     const char* localName()
     {
-        const xmlChar* name = xmlTextReaderConstLocalName(reader_);
+        const xmlChar* name = xmlTextReaderConstLocalName(reader_.get());
         return name != nullptr ? reinterpret_cast<const char*>(name) : "";
     }
 
-    int getNodeType() { return xmlTextReaderNodeType(reader_); }
+    int getNodeType() { return xmlTextReaderNodeType(reader_.get()); }
 
     int getElement()
     {
@@ -379,7 +379,7 @@ private:
         return tag;
     }
 
-    bool isEmpty() { return xmlTextReaderIsEmptyElement(reader_) == 1; }
+    bool isEmpty() { return xmlTextReaderIsEmptyElement(reader_.get()) == 1; }
 
     // Steps one node forward, keeping the path in step.
     void advance()
@@ -389,7 +389,7 @@ private:
             if (path_.pop() != getElement())
                 throw StructureFault("Unexpected end of element '%s'", localName());
         }
-        int status = xmlTextReaderRead(reader_);
+        int status = xmlTextReaderRead(reader_.get());
         // An error that libxml2 recovered from fails the walk as well: it
         // may have dropped text.
         const bool failed = status < 0 || reports_.fault() != LibxmlReports::Fault::none;
@@ -457,7 +457,7 @@ private:
         return isBlank(text) ? nullptr : text;
     }
 
-    const char* nodeValue() { return reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_)); }
+    const char* nodeValue() { return reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_.get())); }
 
     // Where the element's content read so far ends, counted as the
     // element's text is (from line 1, column 1, in bytes, character
@@ -568,9 +568,13 @@ private:
 
     std::optional<std::string> attribute(const char* name)
     {
-        XmlText value(xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(name)));
-        if (value.get() == nullptr)
+        XmlText value(xmlTextReaderGetAttribute(reader_.get(), reinterpret_cast<const xmlChar*>(name)));
+        if (value.get() == nullptr) {
+            // libxml2 answers a value it could not copy as a missing one.
+            if (reports_.fault() == LibxmlReports::Fault::memory)
+                throw std::bad_alloc();
             return std::nullopt;
+        }
         return std::string(value.get());
     }
 
@@ -792,7 +796,10 @@ private:
         return name;
     }
 
-    xmlTextReaderPtr reader_;
+    struct FreeReader {
+        void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+    };
+    std::unique_ptr<xmlTextReader, FreeReader> reader_;
     LibxmlReports& reports_;
     ParserBuilder* builder_;
     ErrorCollector* errors_;
@@ -814,12 +821,19 @@ int refuse(ErrorCollector* errors, const char* message)
 int walk(xmlTextReaderPtr reader, LibxmlReports& reports, ParserBuilder* builder, ErrorCollector* errors,
          bool newSyntax)
 {
-    if (reader == nullptr)
+    if (reader == nullptr) {
+        if (reports.fault() == LibxmlReports::Fault::memory)
+            throw std::bad_alloc();
         return refuse(errors, "The document cannot be read");
+    }
     XMLReader walker(reader, reports, builder, errors, newSyntax);
     try {
         walker.readNta();
     } catch (const StructureFault& fault) {
+        // After libxml2 ran out of memory, what looks like a fault of the
+        // document may be what it failed to give.
+        if (reports.fault() == LibxmlReports::Fault::memory)
+            throw std::bad_alloc();
         // No position inside a fragment applies to the document's
         // structure; libxml2's faults carry where in the document it found
         // them.

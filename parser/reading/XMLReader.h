@@ -24,8 +24,9 @@ class ParserBuilder;
 // document is not well-formed XML", at the element the walk has reached,
 // which libxml2 reads ahead of, with the line and column in the document
 // at which libxml2 found it). libxml2's limits on the length of texts and
-// names and on nesting are lifted. When libxml2 runs out of memory,
-// std::bad_alloc leaves these functions.
+// names and on nesting are lifted. When memory runs out, in libxml2 or
+// anywhere in the walk, std::bad_alloc leaves these functions, with the
+// reader freed and libxml2's error handlers as they were.
 //
 // An element's text is its first child when that is a text; text of it
 // cut off by a comment, a processing instruction or a reference to an

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -225,6 +226,38 @@ TEST_F(Expression, TreesOfAMillionLevelsAreDestroyed)
     fields.push_back(chain);
     chain = expression_t();
     fields.clear();
+}
+
+// Freeing needs no memory: destruction is noexcept and frees a node's
+// dying sub-expressions through the nodes themselves, so a tree of any
+// shape is freed also when no allocation could succeed. Wide nodes whose
+// every operand is again wide and shared in part are the shape a growing
+// work list would have to grow for.
+static_assert(std::is_nothrow_destructible_v<expression_t>);
+static_assert(std::is_nothrow_move_constructible_v<expression_t>);
+static_assert(std::is_nothrow_move_assignable_v<expression_t>);
+
+TEST_F(Expression, DeepAndWideTreesAreFreedWithoutAWorkList)
+{
+    const symbol_t callee = function("wide", {}, {});
+    expression_t shared = num(5);
+    expression_t tree = num(0);
+    for (int level = 0; level < 200000; ++level) {
+        std::vector<expression_t> arguments(6, num(level));
+        arguments[level % 6] = tree;
+        arguments[(level + 3) % 6] = shared;
+        tree = call(callee, arguments);
+    }
+    EXPECT_EQ(tree.getDepth(), 200001);
+    expression_t middle = tree;
+    for (int level = 0; level < 100000; ++level)
+        middle = middle[(199999 - level) % 6 + 1];
+    EXPECT_EQ(middle.getDepth(), 100001);
+    tree = expression_t();
+    EXPECT_EQ(middle.getDepth(), 100001);
+    EXPECT_EQ(middle[0].getKind(), kind::IDENTIFIER);
+    middle = expression_t();
+    EXPECT_EQ(shared.getValue(), 5);
 }
 
 TEST_F(Expression, GetSymbolNamesThePlaceDenoted)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -51,6 +52,61 @@ TEST(Statement, CompoundStatementsDeleteEverySubStatementOnce)
     function.reset();
     const std::vector<std::string> expected = {"default", "case", "else", "then",
                                                "do",      "while", "for"};
+    EXPECT_EQ(log, expected);
+}
+
+// Deleting needs neither memory nor stack per level: every statement is
+// deleted with noexcept destructors that hand the sub-statements along
+// through the statements themselves, so nesting of any depth is freed also
+// when no allocation could succeed.
+static_assert(std::is_nothrow_destructible_v<ForStatement>);
+static_assert(std::is_nothrow_destructible_v<WhileStatement>);
+static_assert(std::is_nothrow_destructible_v<DoWhileStatement>);
+static_assert(std::is_nothrow_destructible_v<IfStatement>);
+static_assert(std::is_nothrow_destructible_v<BlockStatement>);
+static_assert(std::is_nothrow_destructible_v<SwitchStatement>);
+static_assert(std::is_nothrow_destructible_v<function_t>);
+
+TEST(Statement, NestingOfAnyDepthIsDeletedWithoutRecursion)
+{
+    constexpr int levels = 1000000;
+    std::vector<std::string> log;
+    frame_t frame = frame_t::makeFrame();
+    Statement* nested = new Probe(&log, "innermost");
+    for (int level = 0; level < levels; ++level) {
+        switch (level % 5) {
+        case 0:
+            nested = new WhileStatement(constant(level), nested);
+            break;
+        case 1:
+            nested = new IfStatement(constant(1), nested,
+                                     level % 100000 == 1 ? new Probe(&log, "else") : new EmptyStatement);
+            break;
+        case 2:
+            nested = new ForStatement(constant(0), constant(1), expression_t(), nested);
+            break;
+        case 3:
+            nested = new DoWhileStatement(nested, constant(1));
+            break;
+        default:
+            if (level % 1000 == 4) {
+                auto* block = level % 2000 == 4 ? new BlockStatement(frame) : new CaseStatement(frame, constant(2));
+                block->appendStatement(nested);
+                block->appendStatement(new EmptyStatement);
+                nested = block;
+            } else {
+                nested = new WhileStatement(constant(level), nested);
+            }
+            break;
+        }
+    }
+    auto function = std::make_unique<function_t>();
+    function->body = new BlockStatement(frame);
+    function->body->appendStatement(nested);
+    function->body->appendStatement(new Probe(&log, "last"));
+    function.reset();
+    const std::vector<std::string> expected = {"last",  "else", "else", "else", "else", "else",
+                                               "else",  "else", "else", "else", "else", "innermost"};
     EXPECT_EQ(log, expected);
 }
 

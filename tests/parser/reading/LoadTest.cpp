@@ -4,14 +4,20 @@
 #include "parser/reading/Parser.h"
 #include "parser/building/SystemBuilder.h"
 #include "parser/reading/TextParser.h"
+#include "parser/reading/XMLReader.h"
 #include "parser/parsed/TimedAutomataSystem.h"
 #include "tests/Sanitized.h"
 #include "tests/parser/reading/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 
+#include <libxml/globals.h>
+#include <libxml/xmlerror.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -228,6 +234,89 @@ TEST(LoadXMLBufferMemory, ExhaustedMemoryIsNoFaultOfTheDocument)
     EXPECT_EXIT(loadWithin(huge, 4 << 20), testing::ExitedWithCode(outOfMemory), "");
 }
 
+const char textModel[] =
+    "clock x; int i;\n"
+    "process P() {\n"
+    "  state A { x <= 5 }, B;\n"
+    "  init A;\n"
+    "  trans A -> B { guard x > 1; assign x = 0; };\n"
+    "}\n"
+    "system P;\n";
+
+// Runs `load` with `budget` bytes of address space more than the process
+// holds, and exits with outOfMemory when std::bad_alloc left it and a
+// small model then loads cleanly, with accepted when it returned.
+template <class Load>
+[[noreturn]] void exhaustWithin(size_t budget, Load load)
+{
+    const rlim_t limit = addressSpace() + budget;
+    const rlimit memory{limit, limit};
+    if (setrlimit(RLIMIT_AS, &memory) != 0)
+        _exit(otherError);
+    try {
+        load();
+    } catch (const std::bad_alloc&) {
+        VEKT::ErrorCollector errors;
+        VEKT::TimedAutomataSystem system;
+        const bool loaded = VEKT::loadKPLBuffer(textModel, &errors, &system, true);
+        _exit(loaded && !errors.hasWarnings() ? outOfMemory : otherError);
+    }
+    _exit(accepted);
+}
+
+// A line of a 6 MiB comment, then `text`, made in one allocation: no
+// freed memory is left for a later copy to use.
+std::string afterHugeComment(const char* text)
+{
+    const size_t comment = 6 << 20;
+    std::string result;
+    result.reserve(comment + 3 + std::strlen(text));
+    result += "//";
+    result.append(comment, 'x');
+    result += "\n";
+    result += text;
+    return result;
+}
+
+// The scanner's private copy of a text that does not fit is exhausted
+// memory at the entry points that read text; the next load works. Each
+// load runs in a fresh process. In an XML document libxml2's copies come
+// first; the server's sessions under a limit show those.
+TEST(LoadMemory, TheScannersCopyOfATextThatDoesNotFitIsExhaustedMemory)
+{
+    if (sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string model = afterHugeComment(textModel);
+    const std::string expression = afterHugeComment("1");
+    // Nothing but the scanner copies the text.
+    EXPECT_EXIT(exhaustWithin(2 << 20,
+                              [&] {
+                                  VEKT::ErrorCollector errors;
+                                  VEKT::TimedAutomataSystem system;
+                                  VEKT::loadKPLBuffer(model.c_str(), &errors, &system, true);
+                              }),
+                testing::ExitedWithCode(outOfMemory), "");
+    EXPECT_EXIT(exhaustWithin(2 << 20,
+                              [&] {
+                                  VEKT::ErrorCollector errors;
+                                  VEKT::TimedAutomataSystem system;
+                                  VEKT::parseExpression(expression.c_str(), &errors, &system, true);
+                              }),
+                testing::ExitedWithCode(outOfMemory), "");
+    EXPECT_EXIT(exhaustWithin(2 << 20,
+                              [&] {
+                                  FILE* file = std::tmpfile();
+                                  if (file == nullptr || std::fputs(model.c_str(), file) < 0)
+                                      _exit(otherError);
+                                  std::rewind(file);
+                                  VEKT::ErrorCollector errors;
+                                  VEKT::TimedAutomataSystem system;
+                                  VEKT::loadKPLFile(file, &errors, &system, true);
+                              }),
+                testing::ExitedWithCode(outOfMemory), "");
+}
+
 // The builder's own messages about templates and locations reach the
 // answer whether or not some element text was parsed before them, with the
 // path of the element they are about; they and the reader's messages
@@ -342,15 +431,6 @@ TEST(LoadXMLFile, MissingFileIsAnError)
     EXPECT_FALSE(outcome.errors.empty());
 }
 
-const char textModel[] =
-    "clock x; int i;\n"
-    "process P() {\n"
-    "  state A { x <= 5 }, B;\n"
-    "  init A;\n"
-    "  trans A -> B { guard x > 1; assign x = 0; };\n"
-    "}\n"
-    "system P;\n";
-
 TEST(LoadKPL, BufferAndFileAgreeAndTheFileIsReadFromItsPosition)
 {
     struct Model {
@@ -436,6 +516,79 @@ TEST(Load, EveryLoadStartsFromCleanParserState)
     Outcome clean = loadXML(document());
     EXPECT_TRUE(clean.result);
     EXPECT_TRUE(clean.errors.empty());
+}
+
+// A builder that runs out of memory where the number 666 is read.
+class ExhaustedBuilder : public VEKT::SystemBuilder {
+public:
+    using SystemBuilder::SystemBuilder;
+    void pushNumber(int value) override
+    {
+        if (value == 666)
+            throw std::bad_alloc();
+        SystemBuilder::pushNumber(value);
+    }
+};
+
+// Exhausted memory in the builder leaves every reader, from a global
+// declaration, a template, open statement blocks or a query, with
+// libxml2's error channels as they were and nothing of the parse left for
+// the next one, which answers as it does in a fresh process.
+TEST(LoadMemory, ExhaustedMemoryInTheBuilderLeavesEveryReaderIdle)
+{
+    const std::string function = "int f() { while (i != 3) { if (i == 1) { i = 666; } } return 0; }";
+    const std::string kpl = std::string("int i;\n") + function + "\nprocess P() { state A; init A; }\nsystem P;\n";
+    const std::string inTemplate = document("x &lt;= 5", "x &gt; 666");
+    const std::string inFunction =
+        document().replace(document().find("int i;"), 6, "int i; " + function);
+    const std::vector<std::function<void(VEKT::ParserBuilder*, VEKT::ErrorCollector*)>> parses = {
+        [&](VEKT::ParserBuilder* builder, VEKT::ErrorCollector* errors) {
+            VEKT::parseXMLBuffer(inTemplate, builder, errors, true);
+        },
+        [&](VEKT::ParserBuilder* builder, VEKT::ErrorCollector* errors) {
+            VEKT::parseXMLBuffer(inFunction, builder, errors, true);
+        },
+        [&](VEKT::ParserBuilder* builder, VEKT::ErrorCollector* errors) {
+            VEKT::parseKPLBuffer(kpl.c_str(), builder, errors, true, VEKT::PART_MODEL);
+        },
+        [&](VEKT::ParserBuilder* builder, VEKT::ErrorCollector* errors) {
+            TemporaryFile temporary(kpl);
+            FILE* file = std::fopen(temporary.path.c_str(), "r");
+            ASSERT_NE(file, nullptr);
+            struct Closer {
+                FILE* file;
+                ~Closer() { std::fclose(file); }
+            } closer{file};
+            VEKT::parseKPLFile(file, builder, errors, true);
+        },
+        [&](VEKT::ParserBuilder* builder, VEKT::ErrorCollector* errors) {
+            VEKT::parsePropertyBuffer("A[] i != 666 /* open", builder, errors);
+        },
+    };
+    const Outcome xml = loadXML(document("x &lt;= 5 /* open", "x y"));
+    const Outcome text = outcomeOf([](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+        return VEKT::loadKPLBuffer(textModel, errors, system, true);
+    });
+    for (size_t index = 0; index < parses.size(); ++index) {
+        SCOPED_TRACE(index);
+        const xmlStructuredErrorFunc structured = xmlStructuredError;
+        void* const structuredContext = xmlStructuredErrorContext;
+        const xmlGenericErrorFunc generic = xmlGenericError;
+        {
+            VEKT::ErrorCollector errors;
+            VEKT::TimedAutomataSystem system;
+            ExhaustedBuilder builder(&system);
+            EXPECT_THROW(parses[index](&builder, &errors), std::bad_alloc);
+        }
+        EXPECT_EQ(xmlStructuredError, structured);
+        EXPECT_EQ(xmlStructuredErrorContext, structuredContext);
+        EXPECT_EQ(xmlGenericError, generic);
+        EXPECT_EQ(loadXML(document("x &lt;= 5 /* open", "x y")), xml);
+        EXPECT_EQ(outcomeOf([](VEKT::ErrorCollector* errors, VEKT::TimedAutomataSystem* system) {
+                      return VEKT::loadKPLBuffer(textModel, errors, system, true);
+                  }),
+                  text);
+    }
 }
 
 struct ParsedExpression {

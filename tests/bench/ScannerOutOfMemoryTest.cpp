@@ -1,0 +1,118 @@
+// A request whose text the scanner cannot copy is answered as out of memory,
+// like any other: the server keeps its model and goes on. Just below the
+// smallest limit under which such a request is served, the scanner's copy
+// of its 10 MiB text is the allocation that fails.
+
+#include "server/FrontEnd.h"
+#include "tests/Sanitized.h"
+#include "tests/server/fixtures/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+namespace {
+
+const std::string lampModel = "<nta>\n<declaration>clock x;</declaration>\n<template><name>Lamp</name>\n"
+                              "<location id=\"off\"><name>Off</name><label kind=\"invariant\">x &lt;= 3</label>"
+                              "</location>\n<location id=\"on\"><name>On</name></location>\n<init ref=\"off\"/>\n"
+                              "<transition><source ref=\"off\"/><target ref=\"on\"/>"
+                              "<label kind=\"guard\">x &gt;= 2</label></transition>\n</template>\n"
+                              "<system>system Lamp;</system>\n</nta>\n";
+
+const std::string lampUpload = "ok\n.\n\nt(0) x \nLamp\nLamp\n.\n.\n";
+const std::string lampReached = "ok\nT\n.\n";
+
+const std::string outOfMemory =
+    std::string("error\nOut of memory. See \n") + bugReportAddress + "\nfor more information.\n.\n";
+
+constexpr size_t tenMiB = size_t(10) << 20;
+
+std::string upload(const std::string& document) { return "newXMLSystem2\n" + document + ".\n"; }
+
+// The lamp with `text` put after `anchor` (which it holds once).
+std::string lampWith(const std::string& anchor, const std::string& text)
+{
+    std::string model = lampModel;
+    model.insert(model.find(anchor) + anchor.size(), text);
+    return model;
+}
+
+std::string commentLines(size_t size)
+{
+    const std::string line = "// " + std::string(76, 'c') + "\n";
+    std::string lines;
+    lines.reserve(size);
+    while (lines.size() + line.size() <= size)
+        lines += line;
+    return lines;
+}
+
+// One request with a 10 MiB text, sent after the lamp's upload, and what
+// it answers when memory suffices.
+struct HugeText {
+    const char* name;
+    std::string request;
+    std::string answer;
+};
+
+std::ostream& operator<<(std::ostream& out, const HugeText& text) { return out << text.name; }
+
+class ScannerOutOfMemory : public testing::TestWithParam<HugeText> {
+protected:
+    enum class Outcome { served, outOfMemory, other };
+
+    // Runs the lamp's upload, the request and the lamp's check under a
+    // limit of `mebibytes`; every outcome but `other` has the server go on
+    // with a lamp and end normally.
+    Outcome runUnder(int mebibytes)
+    {
+        const std::string session = upload(lampModel) + GetParam().request + "modelCheck\nE<> Lamp.On\n.\nquit\n";
+        const testing_server::ServerRun run = testing_server::runServerProcess(
+            VAKORU_LIMITED_SERVER, session, std::chrono::seconds(120), {std::to_string(mebibytes)});
+        const std::string start = "ok\n.\n" + lampUpload;
+        if (!run.timedOut && run.status == 0) {
+            if (run.output == start + GetParam().answer + lampReached)
+                return Outcome::served;
+            if (run.output == start + outOfMemory + lampReached)
+                return Outcome::outOfMemory;
+        }
+        ADD_FAILURE() << "under " << mebibytes << " MiB: status " << run.status << (run.timedOut ? ", timed out" : "")
+                      << ", answered\n"
+                      << run.output.substr(0, 2000);
+        return Outcome::other;
+    }
+};
+
+TEST_P(ScannerOutOfMemory, IsAnsweredAsOutOfMemoryAndTheModelStays)
+{
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    // The lamp alone is served under the low end, the whole session under
+    // the high end.
+    int refused = 48;
+    int served = 160;
+    ASSERT_EQ(runUnder(served), Outcome::served);
+    ASSERT_EQ(runUnder(refused), Outcome::outOfMemory);
+    while (served - refused > 1) {
+        const int middle = (refused + served) / 2;
+        const Outcome outcome = runUnder(middle);
+        ASSERT_NE(outcome, Outcome::other);
+        (outcome == Outcome::served ? served : refused) = middle;
+    }
+    // The scanner's copy is the last large allocation of the request.
+    for (int below = 1; below <= 3; ++below)
+        EXPECT_EQ(runUnder(served - below), Outcome::outOfMemory) << served - below << " MiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HugeTexts, ScannerOutOfMemory,
+    testing::Values(HugeText{"Declaration", upload(lampWith("clock x;", "\n" + commentLines(tenMiB))), lampUpload},
+                    HugeText{"SystemLine", upload(lampWith("system Lamp;", std::string(tenMiB, ' '))), lampUpload},
+                    HugeText{"Property", "modelCheck\nE<> Lamp.On" + std::string(tenMiB, ' ') + "\n.\n",
+                             lampReached}),
+    [](const testing::TestParamInfo<HugeText>& info) { return std::string(info.param.name); });
+
+} // namespace
