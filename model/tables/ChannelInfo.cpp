@@ -33,7 +33,7 @@ int ChannelInfo::addChannel(bool urgent, bool broadcast, const std::string& name
 
 void ChannelInfo::clear()
 {
-    table().rows.clear();
+    std::vector<ChannelInfoEntry>().swap(table().rows);
     table().urgentCount = 0;
 }
 

@@ -25,7 +25,8 @@ public:
     // Appends {size + 1, urgent, broadcast, name, priority} and returns the
     // new id.
     static int addChannel(bool urgent, bool broadcast, const std::string& name, int priority);
-    // Empties the table and sets the urgent count to 0.
+    // Empties the table, gives its storage back and sets the urgent count
+    // to 0.
     static void clear();
 
     static int size();

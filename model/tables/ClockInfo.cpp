@@ -45,7 +45,7 @@ void ClockInfo::removeClock(int)
     throw Bug("NI: %s", "static void ClockInfo::removeClock(int)");
 }
 
-void ClockInfo::clear() { table().rows.clear(); }
+void ClockInfo::clear() { std::vector<ClockInfoEntry>().swap(table().rows); }
 
 int ClockInfo::size() { return int(table().rows.size()); }
 

@@ -26,7 +26,8 @@ public:
     static int findClock(const std::string& name);
     // Not provided: throws Bug.
     static void removeClock(int clock);
-    // Empties the table; the time-clock index is left to the caller.
+    // Empties the table and gives its storage back; the time-clock index
+    // is left to the caller.
     static void clear();
 
     static int size();

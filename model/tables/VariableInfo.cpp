@@ -179,18 +179,13 @@ std::string VariableInfo::getName(int position) const
     return nameIn(runs_[runOf(position)], position);
 }
 
-VariableInfoEntry VariableInfo::getEntry(int position) const
+void VariableInfo::clear() noexcept
 {
-    checkPosition(position);
-    return entryIn(runs_[runOf(position)], position);
-}
-
-void VariableInfo::clear()
-{
-    values_.clear();
-    runs_.clear();
-    singles_.clear();
-    cellRuns_.clear();
+    // Swapped with empty containers, so that no capacity is kept.
+    std::vector<VariableInfoValues>().swap(values_);
+    std::vector<Run>().swap(runs_);
+    std::unordered_map<std::string, int>().swap(singles_);
+    std::unordered_map<std::string, int>().swap(cellRuns_);
 }
 
 void VariableInfo::print(std::ostream& out) const

@@ -67,12 +67,10 @@ public:
     // The name of row `position`; a position outside the table throws
     // RuntimeError.
     std::string getName(int position) const;
-    // Row `position` whole; a position outside the table throws
-    // RuntimeError.
-    VariableInfoEntry getEntry(int position) const;
     // Every row in order, each made whole when read.
     Rows rows() const;
-    void clear();
+    // Empties the table and gives its storage back.
+    void clear() noexcept;
 
     // Every row's print.
     void print(std::ostream& out) const;
@@ -136,7 +134,6 @@ public:
     iterator begin() const { return iterator(table_, 0, 0); }
     iterator end() const { return iterator(table_, table_->size(), table_->runs_.size()); }
     int size() const { return table_->size(); }
-    VariableInfoEntry operator[](int position) const { return table_->getEntry(position); }
 
 private:
     const VariableInfo* table_;

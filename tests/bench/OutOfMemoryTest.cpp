@@ -61,11 +61,17 @@ TEST(OutOfMemory, CostsOneAnswerAndTheServerGoesOn)
     EXPECT_EQ(after.find("error"), std::string::npos) << after;
 }
 
+// A model of one location whose declaration is `declaration`.
+std::string arrayModel(const std::string& declaration)
+{
+    return "<nta><declaration>" + declaration + "</declaration><template><name>P</name>"
+           "<location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
+           "<system>system P;</system></nta>\n";
+}
+
 // A model that parses in a few KiB but whose compiled tables need far more
 // than the limit: a table row, a variable and a state cell per element.
-const std::string hugeArrayModel = "<nta><declaration>int a[4000000];</declaration><template><name>P</name>"
-                                   "<location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
-                                   "<system>system P;</system></nta>\n";
+const std::string hugeArrayModel = arrayModel("int a[4000000];");
 
 const std::string lampModel = "<nta>\n<declaration>clock x;</declaration>\n<template><name>Lamp</name>\n"
                               "<location id=\"off\"><name>Off</name><label kind=\"invariant\">x &lt;= 3</label>"
@@ -90,6 +96,25 @@ TEST(OutOfMemoryUpload, KeepsThePreviousModel)
     const std::string lampUpload = "ok\n.\n\nt(0) x \nLamp\nLamp\n.\n.\n";
     EXPECT_EQ(run.output, "ok\n.\n" + lampUpload + outOfMemory + "ok\nT\n.\n" + "ok\n0\n.\n0\n1\n0\n.\n1\n0\n6\n.\n.\n.\n"
                               + lampUpload);
+}
+
+// A refused upload gives back what its compilation took: the current model
+// compiles again under the same limit and answers.
+TEST(OutOfMemoryUpload, GivesBackWhatTheRefusedModelTook)
+{
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    const std::string request = upload(arrayModel("int a[100000];")) + upload(hugeArrayModel)
+                                + "modelCheck\nE<> P.A\n.\nquit\n";
+    testing_server::ServerRun run =
+        testing_server::runServerProcess(VAKORU_LIMITED_SERVER, request, std::chrono::seconds(120), {"96"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    const std::string tail = outOfMemory + "ok\nT\n.\n";
+    ASSERT_GE(run.output.size(), tail.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail)
+        << run.output.substr(run.output.size() > 500 ? run.output.size() - 500 : 0);
+    EXPECT_EQ(run.output.find("error"), run.output.size() - tail.size());
 }
 
 } // namespace

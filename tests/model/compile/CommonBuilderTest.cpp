@@ -71,7 +71,7 @@ TEST(CommonBuilder, TablesInDeclarationOrder)
                                                         "P2.i[0,1]", "P2.a[0][-32767,32767]",
                                                         "P2.a[1][-32767,32767]", "P2.q[3,10]"}));
     ASSERT_EQ(VariableInfo::metas().size(), 1);
-    EXPECT_EQ(VariableInfo::metas().rows()[0].name, "m");
+    EXPECT_EQ(VariableInfo::metas().getName(0), "m");
     ASSERT_EQ(ChannelInfo::size(), 4);
     struct Channel {
         const char* name;
@@ -214,7 +214,7 @@ TEST(CommonBuilder, ArraysOfEveryElementKind)
                                         "r[1].f[1][0,9]", "r[1].g[0,1]", "i[-32767,32767]", "P.q[0][2,4]",
                                         "P.q[1][2,4]"}));
     ASSERT_EQ(VariableInfo::metas().size(), 2);
-    EXPECT_EQ(VariableInfo::metas().rows()[1].name, "m[1]");
+    EXPECT_EQ(VariableInfo::metas().getName(1), "m[1]");
 
     model.initial();
     struct Value {

@@ -308,14 +308,14 @@ TEST_F(SystemTest, UpdateChainsAndTheDepthCounter)
     system.addDepthCounter();
     system.addDepthCounter();
     EXPECT_EQ(VariableInfo::metas().size(), 2);
-    const VariableInfoEntry depth = VariableInfo::metas().getEntry(VariableInfo::metas().findVariable("#depth"));
-    EXPECT_EQ(depth.min, 0);
-    EXPECT_EQ(depth.max, 2147483647);
+    const int depth = VariableInfo::metas().findVariable("#depth");
+    EXPECT_EQ(VariableInfo::metas().getVariable(depth).min, 0);
+    EXPECT_EQ(VariableInfo::metas().getVariable(depth).max, 2147483647);
     auto* after = dynamic_cast<CommaExpression*>(system.getAfterUpdate().get());
     ASSERT_NE(after, nullptr);
     auto* counter = dynamic_cast<IncrementMeta*>(after->getRight());
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->getIndex(), depth.index);
+    EXPECT_EQ(counter->getIndex(), depth);
     EXPECT_EQ(counter->getRange(), (std::pair<int, int>{0, 0}));
 
     GlobalState* deeper = system.getInitialState();

@@ -3,9 +3,13 @@
 #include "model/tables/VariableInfo.h"
 
 #include "base/Exceptions.h"
+#include "tests/Sanitized.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <functional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -98,7 +102,7 @@ TEST_F(TablesTest, VariableNamesAreFoundByPositionUntilCleared)
     integers.clear();
     EXPECT_EQ(integers.findVariable("a[7]"), -1);
     EXPECT_EQ(integers.addVariable("a[7]", 0, 1, 0), 0);
-    EXPECT_EQ(integers.getEntry(integers.findVariable("a[7]")).index, 0);
+    EXPECT_EQ(integers.findVariable("a[7]"), 0);
 }
 
 // What a row hands out for change holds no name, so no change can move a
@@ -143,8 +147,8 @@ TEST_F(TablesTest, CellRunsActAsRowsAddedOneByOne)
     row.min = 7;
     row.initialValue = 8;
     std::ostringstream out;
-    integers.getEntry(5).print(out);
-    EXPECT_EQ(out.str(), "Variable a[4] (5)\n  Domain: [7, 3] = 8\n");
+    integers.print(out);
+    EXPECT_NE(out.str().find("Variable a[4] (5)\n  Domain: [7, 3] = 8\nVariable a[5] (6)\n"), std::string::npos);
     EXPECT_EQ(integers.findVariable("a[4]"), 5);
 
     // Every clash adds nothing.
@@ -180,6 +184,56 @@ TEST_F(TablesTest, ChannelsStartAtOneAndCountUrgentOnes)
     ChannelInfo::clear();
     EXPECT_EQ(ChannelInfo::size(), 0);
     EXPECT_EQ(ChannelInfo::urgentCount(), 0);
+}
+
+// Bytes the allocator has handed out and not had back.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A cleared table keeps none of the storage its rows took: a large model
+// leaves nothing behind once it is gone or refused.
+TEST_F(TablesTest, ClearingGivesTheStorageBack)
+{
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer's allocator keeps its own account";
+    struct Table {
+        const char* name;
+        std::function<void()> fill;
+        std::function<void()> clear;
+    };
+    const std::string longName(40, 'n');
+    const Table tables[] = {
+        {"integer cells", [] { VariableInfo::integers().addCells("a", 1 << 20, 0, 1, 0); },
+         [] { VariableInfo::integers().clear(); }},
+        {"meta rows",
+         [&] {
+             for (int k = 0; k < 20000; ++k)
+                 VariableInfo::metas().addVariable(longName + std::to_string(k), 0, 1, 0);
+         },
+         [] { VariableInfo::metas().clear(); }},
+        {"clocks",
+         [&] {
+             for (int k = 0; k < 20000; ++k)
+                 ClockInfo::addClock(longName + std::to_string(k));
+         },
+         [] { ClockInfo::clear(); }},
+        {"channels",
+         [&] {
+             for (int k = 0; k < 20000; ++k)
+                 ChannelInfo::addChannel(false, false, longName + std::to_string(k), 0);
+         },
+         [] { ChannelInfo::clear(); }},
+    };
+    for (const Table& table : tables) {
+        const size_t before = heapInUse();
+        table.fill();
+        ASSERT_GT(heapInUse(), before + (1 << 20)) << table.name;
+        table.clear();
+        EXPECT_LT(heapInUse(), before + (16 << 10)) << table.name;
+    }
 }
 
 } // namespace
