@@ -345,6 +345,47 @@ const std::string afterLamp = following("E<> Lamp.On", lampState);
 const std::string richState = "0\n0\n0\n.\n1\n0\n4\n.\n.\n1\n1\n0\n1\n2\n.\n";
 const std::string afterRich = following("E<> P.C && Q1.F", richState);
 
+// Constants, type names, an array of records, a two-dimensional array, a
+// meta variable, an urgent channel, a function with loops, template
+// parameters and local variables, an urgent location and a clock
+// difference.
+const std::string wide = "newXMLSystem2\n"
+                           "<nta>\n"
+                           "<declaration>const int N = 2;\n"
+                           "typedef int[0, N] id_t;\n"
+                           "typedef struct { int[0, 9] count; bool seen; } Entry;\n"
+                           "Entry table[2] = { { 1, false }, { count: 2, seen: true } };\n"
+                           "int[0, 3] grid[2][3] = { { 0, 1, 2 }, { 3, 2, 1 } };\n"
+                           "meta int scratch;\n"
+                           "clock x, y;\n"
+                           "urgent chan now;\n"
+                           "chan go[N + 1];\n"
+                           "int sum(int &amp;r, const int n) { int i; for (i = 0; i &lt; n; i++) { r += i; } while (r &gt; 5) r--; return r; }\n"
+                           "</declaration>\n"
+                           "<template><name>W</name><parameter>const id_t id, clock &amp;c</parameter>\n"
+                           "<declaration>int[0, 5] k;</declaration>\n"
+                           "<location id=\"i\"><name>I</name><label kind=\"invariant\">c &lt;= 3</label></location>\n"
+                           "<location id=\"u\"><name>U</name><urgent/></location>\n"
+                           "<location id=\"d\"><name>D</name></location>\n"
+                           "<init ref=\"i\"/>\n"
+                           "<transition><source ref=\"i\"/><target ref=\"u\"/><label kind=\"guard\">c &gt;= 1 &amp;&amp; x - y &lt;= 2</label><label kind=\"synchronisation\">go[id]!</label><label kind=\"assignment\">table[id - 1].count = sum(k, id + 1), scratch = id, c = 0</label></transition>\n"
+                           "<transition><source ref=\"u\"/><target ref=\"d\"/><label kind=\"synchronisation\">now!</label><label kind=\"assignment\">table[id - 1].seen = true</label></transition>\n"
+                           "<transition><source ref=\"d\"/><target ref=\"i\"/><label kind=\"guard\">k &lt; 5 &amp;&amp; grid[id - 1][id] &gt; 0</label><label kind=\"assignment\">k++</label></transition>\n"
+                           "</template>\n"
+                           "<template><name>R</name>\n"
+                           "<location id=\"s\"><name>S</name></location>\n"
+                           "<init ref=\"s\"/>\n"
+                           "<transition><source ref=\"s\"/><target ref=\"s\"/><label kind=\"synchronisation\">go[1]?</label></transition>\n"
+                           "<transition><source ref=\"s\"/><target ref=\"s\"/><label kind=\"synchronisation\">go[2]?</label><label kind=\"assignment\">grid[1][2] = 0</label></transition>\n"
+                           "<transition><source ref=\"s\"/><target ref=\"s\"/><label kind=\"synchronisation\">now?</label></transition>\n"
+                           "</template>\n"
+                           "<instantiation>W1 = W(1, x); W2 = W(2, y);</instantiation>\n"
+                           "<system>system W1, W2, R;</system>\n"
+                           "</nta>\n"
+                           ".\n";
+const std::string afterWide =
+    following("E<> W1.D && W2.D", "0\n0\n0\n.\n.\n1\n0\n2\n1\n0\n1\n2\n3\n2\n1\n0\n0\n.\n");
+
 // The upload compiles the model and builds its checker.
 const std::string withChecker = options(1) + rich;
 // The change of a setting drops the checker.
@@ -381,6 +422,11 @@ TEST_F(FailedAllocation, Upload)
     runSweep({"upload", options(1) + lamp, rich, afterLamp + afterRich});
 }
 
+TEST_F(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
+{
+    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide});
+}
+
 TEST_F(FailedAllocation, SyntaxCheckOfAModelWithAnError)
 {
     runSweep({"syntaxCheck", options(1) + lamp,
@@ -412,6 +458,9 @@ TEST_F(FailedAllocation, ModelCheckOfOtherProperties)
          "modelCheck\nE<> Q2.F\n.\n", afterRich},
         {"modelCheck, convex hulls", options(1) + "setOptions\nrepresentation 3\n.\n" + rich,
          "modelCheck\nA[] !Q2.F\n.\n", afterRich},
+        {"modelCheck of every state, clock differences", options(1) + wide,
+         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide},
+        {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide},
         {"modelCheck reusing the stored search", options(1) + "setOptions\nreuse 1\n.\n" + rich
              + "modelCheck\nE<> P.B\n.\n", "modelCheck\nE<> Q2.F\n.\n",
          following("E<> P.C && Q1.F", richState, true)},
@@ -433,14 +482,21 @@ TEST_F(FailedAllocation, GetInitialState)
     runSweep({"getInitialState", withoutChecker, "getInitialState\n", afterRich});
 }
 
-TEST_F(FailedAllocation, GetTransitions)
+// With the checker, and without it: then the command builds it first.
+TEST_F(FailedAllocation, GetTransitionsAndGetSuccessor)
 {
-    runSweep({"getTransitions", withChecker, "getTransitions\n" + richState, afterRich});
-}
-
-TEST_F(FailedAllocation, GetSuccessor)
-{
-    runSweep({"getSuccessor", withChecker, "getSuccessor\n" + richState + "3\n0\n1\n1\n1\n2\n1\n.\n", afterRich});
+    const std::string transitions = "getTransitions\n" + richState;
+    const std::string successor = "getSuccessor\n" + richState + "3\n0\n1\n1\n1\n2\n1\n.\n";
+    const Sweep sweeps[] = {
+        {"getTransitions", withChecker, transitions, afterRich},
+        {"getTransitions, no checker", withoutChecker, transitions, afterRich},
+        {"getSuccessor", withChecker, successor, afterRich},
+        {"getSuccessor, no checker", withoutChecker, successor, afterRich},
+    };
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(sweep.name);
+        runSweep(sweep);
+    }
 }
 
 TEST_F(FailedAllocation, StartState)
