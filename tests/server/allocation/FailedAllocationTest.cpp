@@ -490,6 +490,8 @@ TEST_F(FailedAllocation, GetTransitionsAndGetSuccessor)
     const Sweep sweeps[] = {
         {"getTransitions", withChecker, transitions, afterRich},
         {"getTransitions, no checker", withoutChecker, transitions, afterRich},
+        // Off with x <= 1 sent: the guard x >= 2 is out of reach.
+        {"getTransitions, deadlocked", options(1) + lamp, "getTransitions\n0\n.\n1\n0\n2\n.\n.\n.\n", afterLamp},
         {"getSuccessor", withChecker, successor, afterRich},
         {"getSuccessor, no checker", withoutChecker, successor, afterRich},
     };
