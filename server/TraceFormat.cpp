@@ -3,9 +3,8 @@
 #include "model/state/GlobalState.h"
 #include "model/system/Transition.h"
 #include "search/trace/TraceSimulation.h"
+#include "server/AnswerBuffer.h"
 #include "server/StateFormat.h"
-
-#include <sstream>
 
 namespace {
 
@@ -33,7 +32,7 @@ int replay(std::ostream& steps, TraceSimulation& simulation)
 void writeTrace(std::ostream& answer, ModelChecker& checker, const TraceHandle& prefix, const TraceHandle& loop,
                 GlobalState* start)
 {
-    std::ostringstream steps;
+    AnswerBuffer steps;
     int written = 0;
     if (start != nullptr) {
         TraceSimulationHandle simulation = checker.createTraceSimulation(concatenate(prefix, loop), start);
@@ -41,5 +40,5 @@ void writeTrace(std::ostream& answer, ModelChecker& checker, const TraceHandle& 
     }
     const int prefixLength = prefix->length();
     const int prefixWritten = written < prefixLength ? written : prefixLength;
-    answer << prefixWritten << '\n' << written - prefixWritten << '\n' << steps.str() << ".\n";
+    answer << prefixWritten << '\n' << written - prefixWritten << '\n' << steps.text() << ".\n";
 }
