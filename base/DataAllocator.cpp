@@ -67,6 +67,9 @@ uint32_t* DataAllocator::allocate(uint32_t words)
         heads_[words] = next_free(block);
         return block;
     }
+    // The block's free list exists before the block is handed out, so that
+    // giving it back never allocates.
+    head(words);
     if (uint32_t(end_ - next_) < words) {
         std::unique_ptr<Pool> fresh(new Pool);
         uint32_t tail = uint32_t(end_ - next_);

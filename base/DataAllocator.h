@@ -28,11 +28,11 @@ public:
     // list of its size, else from the current pool, else from a new pool
     // (what is left of the old one goes to the free list of its size).
     // Null for 0 words and for more than pool_words. Throws std::bad_alloc
-    // when a new pool cannot be had.
+    // when memory runs out (for a new pool or the free list of a new size).
     uint32_t* allocate(uint32_t words);
 
     // Gives back a block from allocate with the size it was asked for.
-    // 0 words does nothing.
+    // 0 words does nothing. Never allocates.
     void deallocate(uint32_t* block, uint32_t words);
 
     // Keeps only the newest pool, emptied, and forgets every free block.

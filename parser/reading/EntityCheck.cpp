@@ -7,26 +7,26 @@
 namespace VEKT {
 
 // libxml2 calls these with its parser context, whose private pointer is the
-// check once the context is made.
+// check once the context is made; nothing may be thrown through its frames.
 struct EntityCheckCallbacks {
     static EntityCheck& of(void* context)
     {
         return *static_cast<EntityCheck*>(static_cast<xmlParserCtxtPtr>(context)->_private);
     }
 
-    static void entity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+    static void entity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) noexcept
     {
         of(context).conclude(EntityCheck::Result::declares);
     }
 
-    static void unparsedEntity(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*)
+    static void unparsedEntity(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
     {
         of(context).conclude(EntityCheck::Result::declares);
     }
 
     // No declaration can follow the start of the first element.
     static void firstElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
-                             int, int, const xmlChar**)
+                             int, int, const xmlChar**) noexcept
     {
         of(context).conclude(EntityCheck::Result::clean);
     }
@@ -34,12 +34,15 @@ struct EntityCheckCallbacks {
     // An error raised while the context is made (an encoding the first
     // bytes name and libxml2 cannot read) comes before the private pointer
     // is set: start() finds it in the context.
-    static void report(void* context, xmlErrorPtr error)
+    static void report(void* context, xmlErrorPtr error) noexcept
     {
         if (context == nullptr || static_cast<xmlParserCtxtPtr>(context)->_private == nullptr)
             return;
-        if (error != nullptr && error->level >= XML_ERR_ERROR)
-            of(context).conclude(EntityCheck::Result::clean);
+        if (error == nullptr || error->level < XML_ERR_ERROR)
+            return;
+        // A parse that ran out of memory may not have reached a declaration.
+        const bool memory = error->code == XML_ERR_NO_MEMORY || error->domain == XML_FROM_MEMORY;
+        of(context).conclude(memory ? EntityCheck::Result::unchecked : EntityCheck::Result::clean);
     }
 };
 
@@ -74,7 +77,7 @@ void EntityCheck::start()
     xmlCtxtUseOptions(parser, XML_PARSE_NOCDATA | XML_PARSE_NONET | XML_PARSE_HUGE);
     parser_ = parser;
     if (parser->wellFormed == 0)
-        conclude(Result::clean);
+        conclude(parser->errNo == XML_ERR_NO_MEMORY ? Result::unchecked : Result::clean);
 }
 
 void EntityCheck::conclude(Result result)
@@ -95,6 +98,10 @@ void EntityCheck::parse(const char* data, size_t size, bool last)
     do {
         int piece = static_cast<int>(size < pieceSize ? size : pieceSize);
         xmlParseChunk(parser, data, piece, last && static_cast<size_t>(piece) == size);
+        // An error that did not reach report was raised without the
+        // context: libxml2 ran out of memory where it had none at hand.
+        if (!done_ && parser->wellFormed == 0)
+            conclude(Result::unchecked);
         data += piece;
         size -= static_cast<size_t>(piece);
     } while (size > 0 && !done_);

@@ -15,14 +15,15 @@ namespace VEKT {
 // libxml2 parses the document, fed in pieces in document order, with the
 // reader's options, up to the start of the first element and no further,
 // so no entity is ever expanded here. The parse also stops at its first
-// error: the reader then meets the same error before any declaration.
+// error: the reader then meets the same error before any declaration. When
+// memory runs out in libxml2 the answer is unknown.
 // Nothing libxml2 reports is written anywhere.
 class EntityCheck {
 public:
     enum class Result {
         clean,
         declares,
-        // libxml2 could not be started (no memory).
+        // libxml2 could not be started or ran out of memory.
         unchecked,
     };
 

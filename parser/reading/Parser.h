@@ -27,8 +27,8 @@ enum part_t {
 // the scanner's input (see parser/reading/Scanner.h), installed by the caller.
 // `builder` and `errors` must not be null; both are used only during the
 // call. Syntax errors and the builder's TypeExceptions are recorded in `errors`;
-// any other exception of the builder leaves the parse, which still leaves
-// the parser idle.
+// any other exception of the builder, and std::bad_alloc wherever memory
+// runs out, leaves the parse, which still leaves the parser idle.
 
 // Makes the start token of fragment kind `part` pending for the next parse;
 // a part outside 0..11 leaves it unchanged.

@@ -233,7 +233,8 @@ public:
         memory,
     };
 
-    static void receive(void* data, xmlErrorPtr error)
+    // Called by libxml2: nothing may be thrown through its frames.
+    static void receive(void* data, xmlErrorPtr error) noexcept
     {
         if (error == nullptr || error->level < XML_ERR_ERROR)
             return;
@@ -288,7 +289,7 @@ private:
     int column_ = 0;
 };
 
-void ignoreGenericReport(void*, const char*, ...) {}
+void ignoreGenericReport(void*, const char*, ...) noexcept {}
 
 // While it lives, libxml2's process-wide error channels, which it uses
 // where no reader or parser context has a handler of its own, go to

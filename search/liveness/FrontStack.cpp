@@ -56,6 +56,8 @@ Step FrontStack::pop(const void** pathEntry)
     if (node->chainNext_)
         node->chainNext_->link_ = node->link_;
     top_ = node->below_;
+    // Moved, not copied: popping never allocates, so the stack can be
+    // emptied while an exception passes.
     Step step = std::move(node->step_);
     if (pathEntry)
         *pathEntry = node->pathEntry_;

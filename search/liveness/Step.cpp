@@ -1,6 +1,7 @@
 #include "search/liveness/Step.h"
 
 #include <cstddef>
+#include <utility>
 
 Step::Step(GlobalState* state, const Transition* const* edges) { assign(state, edges); }
 
@@ -17,29 +18,24 @@ Step& Step::operator=(const Step& other)
     return *this;
 }
 
-Step::Step(Step&& other) noexcept { take(other); }
+Step::Step(Step&& other) noexcept
+    : state_(other.state_), inline_{other.inline_[0], other.inline_[1]}, heap_(std::exchange(other.heap_, nullptr))
+{
+}
 
 Step& Step::operator=(Step&& other) noexcept
 {
     if (this != &other) {
         delete[] heap_;
-        take(other);
+        state_ = other.state_;
+        inline_[0] = other.inline_[0];
+        inline_[1] = other.inline_[1];
+        heap_ = std::exchange(other.heap_, nullptr);
     }
     return *this;
 }
 
 Step::~Step() { delete[] heap_; }
-
-void Step::take(Step& other)
-{
-    state_ = other.state_;
-    inline_[0] = other.inline_[0];
-    inline_[1] = other.inline_[1];
-    heap_ = other.heap_;
-    other.state_ = nullptr;
-    other.inline_[0] = other.inline_[1] = nullptr;
-    other.heap_ = nullptr;
-}
 
 void Step::assign(GlobalState* state, const Transition* const* edges)
 {

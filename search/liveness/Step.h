@@ -16,8 +16,8 @@ public:
     Step(GlobalState* state, const Transition* const* edges);
     Step(const Step& other);
     Step& operator=(const Step& other);
-    // Takes the other's edges without copying them, so it never allocates;
-    // the other is left empty.
+    // Take the other's edges over without allocating; it keeps its state
+    // and is left with no edges.
     Step(Step&& other) noexcept;
     Step& operator=(Step&& other) noexcept;
     ~Step();
@@ -28,7 +28,6 @@ public:
 
 private:
     void assign(GlobalState* state, const Transition* const* edges);
-    void take(Step& other);
 
     GlobalState* state_ = nullptr;
     const Transition* inline_[2] = {nullptr, nullptr};

@@ -66,6 +66,10 @@ void* EntryPool::allocate(size_t units)
         peak_ = std::max(peak_, inUse_);
         return block;
     }
+    // A free list for the block's size exists before the block is handed
+    // out, so that giving it back never allocates.
+    if (units >= freeLists_.size())
+        freeLists_.resize(units + 1, nullptr);
     if (size_t(end_ - next_) < units * unit_)
         newChunk(units);
     void* block = next_;

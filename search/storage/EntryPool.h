@@ -25,6 +25,7 @@ public:
     // new chunk cannot be had.
     void* allocate(size_t units);
     // Gives back a block from allocate with the size it was asked for.
+    // Never allocates.
     void deallocate(void* block, size_t units);
 
     // A 32-bit reference to a block handed out, and the block it refers

@@ -65,20 +65,24 @@ private:
 template <typename Keep>
 void HashGroupIndex::keepReversed(Keep keep)
 {
+    // In place: clearing a set never needs memory.
     for (auto found = groups_.begin(); found != groups_.end();) {
         Group& group = found->second;
-        Group kept;
-        for (uint32_t slot = group.size(); slot-- > 0;) {
+        uint32_t kept = 0;
+        for (uint32_t slot = 0; slot < group.size(); ++slot) {
             if (keep(group.entries[slot])) {
-                kept.summaries.push_back(group.summaries[slot]);
-                kept.entries.push_back(group.entries[slot]);
+                group.summaries[kept] = group.summaries[slot];
+                group.entries[kept] = group.entries[slot];
+                ++kept;
             }
         }
-        if (kept.entries.empty()) {
+        if (kept == 0) {
             found = groups_.erase(found);
             continue;
         }
-        group = std::move(kept);
+        group.summaries.resize(kept);
+        group.entries.resize(kept);
+        reverse(group);
         ++found;
     }
 }

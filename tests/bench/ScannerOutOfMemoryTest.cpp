@@ -1,5 +1,6 @@
 // A request whose text the scanner cannot copy is answered as out of memory,
-// like any other: the server keeps its model and goes on. Just below the
+// like any other, also where the reader records the builder's faults as
+// errors of the model: the server keeps its model and goes on. Just below the
 // smallest limit under which such a request is served, the scanner's copy
 // of its 10 MiB text is the allocation that fails.
 
@@ -62,11 +63,12 @@ std::ostream& operator<<(std::ostream& out, const HugeText& text) { return out <
 
 class ScannerOutOfMemory : public testing::TestWithParam<HugeText> {
 protected:
-    enum class Outcome { served, outOfMemory, other };
+    // tooSmall: the server could not start, or the lamp itself did not fit.
+    enum class Outcome { served, outOfMemory, tooSmall, other };
 
     // Runs the lamp's upload, the request and the lamp's check under a
-    // limit of `mebibytes`; every outcome but `other` has the server go on
-    // with a lamp and end normally.
+    // limit of `mebibytes`; served and outOfMemory have the server go on
+    // with the lamp and end normally.
     Outcome runUnder(int mebibytes)
     {
         const std::string session = upload(lampModel) + GetParam().request + "modelCheck\nE<> Lamp.On\n.\nquit\n";
@@ -79,6 +81,8 @@ protected:
             if (run.output == start + outOfMemory + lampReached)
                 return Outcome::outOfMemory;
         }
+        if (!run.timedOut && (run.output.empty() || run.output.rfind("ok\n.\n" + outOfMemory, 0) == 0))
+            return Outcome::tooSmall;
         ADD_FAILURE() << "under " << mebibytes << " MiB: status " << run.status << (run.timedOut ? ", timed out" : "")
                       << ", answered\n"
                       << run.output.substr(0, 2000);
@@ -91,15 +95,21 @@ TEST_P(ScannerOutOfMemory, IsAnsweredAsOutOfMemoryAndTheModelStays)
     if (testing_build::sanitized)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     // The lamp alone is served under the low end, the whole session under
-    // the high end.
+    // the high end; the smallest limit that serves the request lies between.
     int refused = 48;
-    int served = 160;
-    ASSERT_EQ(runUnder(served), Outcome::served);
-    ASSERT_EQ(runUnder(refused), Outcome::outOfMemory);
+    Outcome low = runUnder(refused);
+    for (; low == Outcome::tooSmall && refused < 512; low = runUnder(refused))
+        refused += 8;
+    ASSERT_EQ(low, Outcome::outOfMemory) << refused << " MiB";
+    int served = refused + 112;
+    Outcome high = runUnder(served);
+    for (; high == Outcome::outOfMemory && served < 2048; high = runUnder(served))
+        served *= 2;
+    ASSERT_EQ(high, Outcome::served) << served << " MiB";
     while (served - refused > 1) {
         const int middle = (refused + served) / 2;
         const Outcome outcome = runUnder(middle);
-        ASSERT_NE(outcome, Outcome::other);
+        ASSERT_TRUE(outcome == Outcome::served || outcome == Outcome::outOfMemory) << middle << " MiB";
         (outcome == Outcome::served ? served : refused) = middle;
     }
     // The scanner's copy is the last large allocation of the request.
@@ -110,6 +120,10 @@ TEST_P(ScannerOutOfMemory, IsAnsweredAsOutOfMemoryAndTheModelStays)
 INSTANTIATE_TEST_SUITE_P(
     HugeTexts, ScannerOutOfMemory,
     testing::Values(HugeText{"Declaration", upload(lampWith("clock x;", "\n" + commentLines(tenMiB))), lampUpload},
+                    HugeText{"TemplateDeclaration",
+                             upload(lampWith("<name>Lamp</name>",
+                                             "<declaration>" + commentLines(tenMiB) + "</declaration>")),
+                             lampUpload},
                     HugeText{"SystemLine", upload(lampWith("system Lamp;", std::string(tenMiB, ' '))), lampUpload},
                     HugeText{"Property", "modelCheck\nE<> Lamp.On" + std::string(tenMiB, ' ') + "\n.\n",
                              lampReached}),

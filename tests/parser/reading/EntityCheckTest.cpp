@@ -1,6 +1,11 @@
 #include "parser/reading/EntityCheck.h"
 
+#include "tests/parser/reading/FailingLibxmlAllocator.h"
+
 #include <gtest/gtest.h>
+
+#include <libxml/globals.h>
+#include <libxml/xmlerror.h>
 
 #include <string>
 
@@ -84,6 +89,35 @@ TEST(EntityCheck, FindsDeclarationsOnlyInTheDocumentType)
     EXPECT_LT(read, 1000u);
     EXPECT_EQ(checkBytes("<!DOCTYPE nta [<!ENTITY a 'b'>]>" + std::string(100000, ' '), &read), Result::declares);
     EXPECT_LT(read, 1000u);
+}
+
+void ignoreReport(void*, const char*, ...) {}
+
+// Memory that runs out in libxml2 while the document type is read leaves
+// the answer unknown, never clean: a declaration it has not reached yet
+// must not pass.
+TEST(EntityCheck, MemoryRunningOutIsNeverClean)
+{
+    const std::string document = "<?xml version='1.0'?>\n<!DOCTYPE nta [<!ELEMENT nta ANY>"
+                                 "<!ATTLIST nta x CDATA 'y'>\n<!ENTITY a 'b'>]><nta/>";
+    testing_xml::FailingLibxmlAllocator allocator;
+    // What libxml2 reports without a context goes nowhere.
+    const xmlGenericErrorFunc generic = xmlGenericError;
+    void* const genericContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, ignoreReport);
+    for (long failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        allocator.arm(failing);
+        const Result result = checkWhole(document);
+        const bool failed = testing_xml::FailingLibxmlAllocator::failed();
+        allocator.arm(-1);
+        EXPECT_NE(result, Result::clean);
+        if (!failed) {
+            EXPECT_EQ(result, Result::declares);
+            break;
+        }
+    }
+    xmlSetGenericErrorFunc(genericContext, generic);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "parser/reading/XMLReader.h"
 #include "parser/parsed/TimedAutomataSystem.h"
 #include "tests/Sanitized.h"
+#include "tests/parser/reading/FailingLibxmlAllocator.h"
 #include "tests/parser/reading/TemporaryFile.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <utility>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -588,6 +590,41 @@ TEST(LoadMemory, ExhaustedMemoryInTheBuilderLeavesEveryReaderIdle)
                       return VEKT::loadKPLBuffer(textModel, errors, system, true);
                   }),
                   text);
+    }
+}
+
+// libxml2 running out of memory at any one of its requests while a
+// document is loaded is exhausted memory or goes unnoticed, never a fault
+// of the document; neither a declared entity nor an attribute value is
+// lost to it.
+TEST(LoadMemory, EveryLibxmlAllocationThatFailsIsExhaustedMemory)
+{
+    const std::string guarded = document("x &lt;= 5", "x &gt; 1 &amp;&amp; i == 0");
+    const std::string declaring = "<!DOCTYPE nta [<!ENTITY a 'b'>]>" + document();
+    const Outcome clean = loadXML(guarded);
+    const Outcome refused = loadXML(declaring);
+    ASSERT_TRUE(clean.result);
+    ASSERT_FALSE(refused.result);
+    testing_xml::FailingLibxmlAllocator allocator;
+    for (const auto& [text, expected] : {std::pair{guarded, clean}, std::pair{declaring, refused}}) {
+        for (long failing = 0;; ++failing) {
+            SCOPED_TRACE(failing);
+            allocator.arm(failing);
+            bool exhausted = false;
+            Outcome outcome;
+            try {
+                outcome = loadXML(text);
+            } catch (const std::bad_alloc&) {
+                exhausted = true;
+            }
+            const bool failed = testing_xml::FailingLibxmlAllocator::failed();
+            allocator.arm(-1);
+            if (!exhausted) {
+                EXPECT_EQ(outcome, expected);
+            }
+            if (!failed)
+                break;
+        }
     }
 }
 
