@@ -1,5 +1,6 @@
 #include "server/FrontEnd.h"
 
+#include "model/FreeMemory.h"
 #include "model/state/GlobalState.h"
 #include "server/ProtocolError.h"
 
@@ -58,6 +59,7 @@ void ModelInstallation::keep()
 {
     kept_ = true;
     previous_.reset();
+    returnFreeMemoryToSystem();
 }
 
 void dropChecker()

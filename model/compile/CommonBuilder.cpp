@@ -48,6 +48,7 @@ CommonBuilder::~CommonBuilder()
     program_ = nullptr;
     variables_ = nullptr;
     system_ = nullptr;
+    dropUnusedConstants();
 }
 
 base::Handle<System> CommonBuilder::build()

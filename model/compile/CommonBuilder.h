@@ -39,6 +39,8 @@ public:
     // The parsed system must outlive the builder. Makes the VariableTable
     // with its root entry.
     explicit CommonBuilder(VEKT::TimedAutomataSystem* system);
+    // Releases the program, the table and the system, then the cached
+    // Constants that nothing holds any more.
     ~CommonBuilder() override;
 
     CommonBuilder(const CommonBuilder&) = delete;

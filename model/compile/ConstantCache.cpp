@@ -1,12 +1,39 @@
 #include "model/compile/ConstantCache.h"
 
+#include <new>
 #include <unordered_map>
+
+namespace {
+
+// Made by the first getConstant and never destroyed.
+std::unordered_map<int, base::Handle<Constant>>* cache = nullptr;
+
+} // namespace
 
 base::Handle<Constant> getConstant(int value)
 {
-    static auto* const cache = new std::unordered_map<int, base::Handle<Constant>>;
+    if (cache == nullptr)
+        cache = new std::unordered_map<int, base::Handle<Constant>>;
     base::Handle<Constant>& constant = (*cache)[value];
     if (!constant)
         constant = new Constant(value);
     return constant;
+}
+
+void dropUnusedConstants() noexcept
+{
+    if (cache == nullptr)
+        return;
+    auto& constants = *cache;
+    for (auto entry = constants.begin(); entry != constants.end();) {
+        if (!entry->second || entry->second->referenceCount() == 1)
+            entry = constants.erase(entry);
+        else
+            ++entry;
+    }
+    // Fewer buckets when there is memory for them; the old ones otherwise.
+    try {
+        constants.rehash(0);
+    } catch (const std::bad_alloc&) {
+    }
 }

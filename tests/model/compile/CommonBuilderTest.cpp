@@ -8,8 +8,11 @@
 #include "model/system/Process.h"
 #include "model/property/TCTLExpressions.h"
 #include "model/system/Transition.h"
+#include "tests/Sanitized.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <set>
 #include <string>
@@ -346,6 +349,42 @@ TEST(CommonBuilder, TextAndXMLModelsCompileAlike)
     GlobalState& state = xml.initial();
     xml.edge(0, 0).applyAssignment(state);
     EXPECT_EQ(xml.integer("i"), 1);
+}
+
+// A model whose one process sends on c[first] to c[first + count - 1], one
+// edge each: its synchronisations are the Constants first + 1 to first +
+// count.
+std::string sendingModel(int first, int count)
+{
+    std::string edges;
+    for (int k = first; k < first + count; ++k)
+        edges += std::string(k == first ? "" : ",\n") + "A -> A { sync c[" + std::to_string(k) + "]!; }";
+    return "chan c[" + std::to_string(first + count) + "];\nprocess P() { state A; init A; trans " + edges
+           + "; }\nsystem P;";
+}
+
+// The Constants made for a model leave with it; one held elsewhere stays.
+TEST(CommonBuilder, ConstantsOfAModelThatIsGoneAreDropped)
+{
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer's allocator keeps its own account";
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const base::Handle<Constant> held = getConstant(1000003);
+    {
+        CompiledModel first(sendingModel(0, 2000));
+        ASSERT_TRUE(first.system);
+    }
+    const size_t before = heapInUse();
+    {
+        CompiledModel second(sendingModel(2000, 2000));
+        ASSERT_TRUE(second.system);
+        EXPECT_EQ(second.edge(0, 1999).getSynchronisation(), getConstant(4000).get());
+    }
+    EXPECT_LT(heapInUse(), before + (16 << 10));
+    EXPECT_EQ(getConstant(1000003).get(), held.get());
 }
 
 } // namespace
