@@ -265,8 +265,8 @@ const std::string lamp = "newXMLSystem2\n"
 
 // A record, an integer array, a function with a reference parameter, a
 // broadcast channel, a channel array and a committed location. P
-// broadcasts b (Q receives, R may not: its guard fails) into the committed
-// B, then sends on c[1] to Q.
+// broadcasts b to Q1 and Q2 (each receives while its v[k] < 3) and goes to
+// the committed B, then sends on c[1] to one of them.
 std::string richModel(const std::string& guard)
 {
     return "<nta>\n"
@@ -394,7 +394,7 @@ const std::string withoutChecker = withChecker + "setOptions\ntrace 0\n.\n" + op
 // After the broadcast: P in the committed B, Q1 and Q2 in E.
 const std::string afterBroadcast = "1\n1\n1\n.\n0\n1\n-2\n.\n.\n1\n1\n1\n2\n3\n.\n";
 
-// Two counters that a clock drives apart: the search meets some hundred
+// Two counters that two clocks drive apart: the search meets some 800
 // states.
 const std::string counters = "newXMLSystem2\n"
                              "<nta>\n"
@@ -414,37 +414,35 @@ const std::string counters = "newXMLSystem2\n"
                              ".\n";
 const std::string afterCounters = following("E<> i == 40 && j == 40", "0\n.\n1\n0\n4\n.\n.\n0\n0\n.\n");
 
-class FailedAllocation : public ::testing::Test {};
-
-TEST_F(FailedAllocation, Upload)
+TEST(FailedAllocation, Upload)
 {
     // The requests of both models: one of them is current.
     runSweep({"upload", options(1) + lamp, rich, afterLamp + afterRich});
 }
 
-TEST_F(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
+TEST(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
 {
     runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide});
 }
 
-TEST_F(FailedAllocation, SyntaxCheckOfAModelWithAnError)
+TEST(FailedAllocation, SyntaxCheckOfAModelWithAnError)
 {
     runSweep({"syntaxCheck", options(1) + lamp,
               "syntaxCheck\n" + richModel("x &gt;= 1 &amp;&amp; r.g") + ".\n", afterLamp});
 }
 
-TEST_F(FailedAllocation, ModelCheckWithATrace)
+TEST(FailedAllocation, ModelCheckWithATrace)
 {
     runSweep({"modelCheck, trace 1", withoutChecker, "modelCheck\nE<> P.C && Q1.F\n.\n", afterRich});
 }
 
-TEST_F(FailedAllocation, ModelCheckWithAShortestTrace)
+TEST(FailedAllocation, ModelCheckWithAShortestTrace)
 {
     runSweep({"modelCheck, trace 2", options(2) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich});
 }
 
 // The searches of the other kinds of property, and the other stores.
-TEST_F(FailedAllocation, ModelCheckOfOtherProperties)
+TEST(FailedAllocation, ModelCheckOfOtherProperties)
 {
     const std::string minimalDepthFirst = "setOptions\nrepresentation 1\nreduction 1\norder 1\n.\n";
     const Sweep sweeps[] = {
@@ -472,18 +470,18 @@ TEST_F(FailedAllocation, ModelCheckOfOtherProperties)
 }
 
 // The stores and the trace grow while they are filled.
-TEST_F(FailedAllocation, ModelCheckOfManyStates)
+TEST(FailedAllocation, ModelCheckOfManyStates)
 {
     runSweep({"modelCheck of many states", options(1) + counters, "modelCheck\nA[] i + j < 79\n.\n", afterCounters});
 }
 
-TEST_F(FailedAllocation, GetInitialState)
+TEST(FailedAllocation, GetInitialState)
 {
     runSweep({"getInitialState", withoutChecker, "getInitialState\n", afterRich});
 }
 
 // With the checker, and without it: then the command builds it first.
-TEST_F(FailedAllocation, GetTransitionsAndGetSuccessor)
+TEST(FailedAllocation, GetTransitionsAndGetSuccessor)
 {
     const std::string transitions = "getTransitions\n" + richState;
     const std::string successor = "getSuccessor\n" + richState + "3\n0\n1\n1\n1\n2\n1\n.\n";
@@ -501,12 +499,12 @@ TEST_F(FailedAllocation, GetTransitionsAndGetSuccessor)
     }
 }
 
-TEST_F(FailedAllocation, StartState)
+TEST(FailedAllocation, StartState)
 {
     runSweep({"startState", withChecker, "startState\n" + afterBroadcast, afterRich});
 }
 
-TEST_F(FailedAllocation, SetOptions)
+TEST(FailedAllocation, SetOptions)
 {
     runSweep({"setOptions", withChecker, "setOptions\norder 1\nreduction 1\ntrace 2\nzoneFormat 1\n.\n", afterRich});
 }
