@@ -416,8 +416,16 @@ const std::string afterCounters = following("E<> i == 40 && j == 40", "0\n.\n1\n
 
 TEST(FailedAllocation, Upload)
 {
-    // The requests of both models: one of them is current.
-    runSweep({"upload", options(1) + lamp, rich, afterLamp + afterRich});
+    const Sweep sweeps[] = {
+        // The requests of both models: one of them is current.
+        {"upload", options(1) + lamp, rich, afterLamp + afterRich},
+        {"upload of a model with an error", options(1) + lamp,
+         "newXMLSystem2\n" + richModel("x &gt;= 1 &amp;&amp; r.g") + ".\n", afterLamp},
+    };
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(sweep.name);
+        runSweep(sweep);
+    }
 }
 
 TEST(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
