@@ -288,19 +288,14 @@ void cdd_collect()
     }
 }
 
-std::vector<cdd_manager_t*> cdd_managers()
+size_t cdd_manager_range_t::slots() { return cdd_state.diffManagers.size() + 1; }
+
+cdd_manager_t* cdd_manager_range_t::at(size_t slot)
 {
-    std::vector<cdd_manager_t*> managers;
-    if (cdd_state.boolManager != nullptr) {
-        managers.push_back(cdd_state.boolManager);
-    }
-    for (cdd_manager_t* manager : cdd_state.diffManagers) {
-        if (manager != nullptr) {
-            managers.push_back(manager);
-        }
-    }
-    return managers;
+    return slot == 0 ? cdd_state.boolManager : cdd_state.diffManagers[slot - 1];
 }
+
+cdd_manager_range_t cdd_managers() { return {}; }
 
 void cdd_manager_free(cdd_manager_t* manager)
 {

@@ -115,8 +115,41 @@ void cdd_unique_table_rehash(cdd_manager_t* manager, cdd_unique_table_t* table);
 // nodes.
 void cdd_collect();
 
-// Every manager made so far: the boolean one first, then by width.
-std::vector<cdd_manager_t*> cdd_managers();
+// Every manager made so far: the boolean one first, then by width. A view
+// of the library's state that allocates nothing; freeing a manager it has
+// passed does not disturb it.
+class cdd_manager_range_t {
+public:
+    class iterator {
+    public:
+        explicit iterator(size_t position) : position_(position) { skipMissing(); }
+        cdd_manager_t* operator*() const { return at(position_); }
+        iterator& operator++()
+        {
+            ++position_;
+            skipMissing();
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return position_ != other.position_; }
+
+    private:
+        void skipMissing()
+        {
+            while (position_ < slots() && at(position_) == nullptr) {
+                ++position_;
+            }
+        }
+        size_t position_;
+    };
+    iterator begin() const { return iterator(0); }
+    iterator end() const { return iterator(slots()); }
+
+private:
+    // Slot 0 is the boolean manager, slot w + 1 the one of width w.
+    static size_t slots();
+    static cdd_manager_t* at(size_t slot);
+};
+cdd_manager_range_t cdd_managers();
 
 // Releases a manager with its blocks and tables.
 void cdd_manager_free(cdd_manager_t* manager);

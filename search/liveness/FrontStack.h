@@ -57,7 +57,7 @@ public:
     void push(const Step& step, const void* marker, const void* pathEntry = nullptr);
     // Drops top nodes without state, then removes the top node and answers
     // its step, and its passed-list entry in *pathEntry when given; an empty
-    // step (and a null entry) when nothing is left.
+    // step (and a null entry) when nothing is left. Allocates nothing.
     Step pop(const void** pathEntry = nullptr);
     // Null when empty.
     const Node* top() const { return top_; }
