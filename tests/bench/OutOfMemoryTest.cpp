@@ -7,6 +7,7 @@
 
 #include "server/FrontEnd.h"
 #include "tests/Sanitized.h"
+#include "tests/server/fixtures/LampModel.h"
 #include "tests/server/fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +74,7 @@ std::string arrayModel(const std::string& declaration)
 // than the limit: a table row, a variable and a state cell per element.
 const std::string hugeArrayModel = arrayModel("int a[4000000];");
 
-const std::string lampModel = "<nta>\n<declaration>clock x;</declaration>\n<template><name>Lamp</name>\n"
-                              "<location id=\"off\"><name>Off</name><label kind=\"invariant\">x &lt;= 3</label>"
-                              "</location>\n<location id=\"on\"><name>On</name></location>\n<init ref=\"off\"/>\n"
-                              "<transition><source ref=\"off\"/><target ref=\"on\"/>"
-                              "<label kind=\"guard\">x &gt;= 2</label></transition>\n</template>\n"
-                              "<system>system Lamp;</system>\n</nta>\n";
+using testing_server::lampModel;
 
 // The new model replaces the current one only once it is compiled: an
 // upload that runs out of memory while compiling leaves the lamp, which

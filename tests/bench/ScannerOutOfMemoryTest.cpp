@@ -6,6 +6,7 @@
 
 #include "server/FrontEnd.h"
 #include "tests/Sanitized.h"
+#include "tests/server/fixtures/LampModel.h"
 #include "tests/server/fixtures/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@
 
 namespace {
 
-const std::string lampModel = "<nta>\n<declaration>clock x;</declaration>\n<template><name>Lamp</name>\n"
-                              "<location id=\"off\"><name>Off</name><label kind=\"invariant\">x &lt;= 3</label>"
-                              "</location>\n<location id=\"on\"><name>On</name></location>\n<init ref=\"off\"/>\n"
-                              "<transition><source ref=\"off\"/><target ref=\"on\"/>"
-                              "<label kind=\"guard\">x &gt;= 2</label></transition>\n</template>\n"
-                              "<system>system Lamp;</system>\n</nta>\n";
+using testing_server::lampModel;
 
 const std::string lampUpload = "ok\n.\n\nt(0) x \nLamp\nLamp\n.\n.\n";
 const std::string lampReached = "ok\nT\n.\n";

@@ -3,6 +3,7 @@
 // and the session goes on as if the upload had never come.
 #include "server/FrontEnd.h"
 
+#include "fixtures/LampModel.h"
 #include "fixtures/ModelDocument.h"
 #include "server/CommandLoop.h"
 #include "server/ModelUpload.h"
@@ -15,12 +16,7 @@
 
 namespace {
 
-const std::string lamp = "<nta><declaration>clock x;</declaration><template><name>Lamp</name>"
-                         "<location id=\"off\"><name>Off</name><label kind=\"invariant\">x &lt;= 3</label></location>"
-                         "<location id=\"on\"><name>On</name></location><init ref=\"off\"/>"
-                         "<transition><source ref=\"off\"/><target ref=\"on\"/>"
-                         "<label kind=\"guard\">x &gt;= 2</label></transition></template>"
-                         "<system>system Lamp;</system></nta>";
+using testing_server::lampModel;
 
 // The answers of `requests`, the greeting left out.
 std::string answers(const std::string& requests)
@@ -33,7 +29,7 @@ std::string answers(const std::string& requests)
 
 std::unique_ptr<VEKT::TimedAutomataSystem> parsed(const std::string& document)
 {
-    std::istringstream block(document + "\n.\n");
+    std::istringstream block(document + ".\n");
     VEKT::ErrorCollector errors;
     auto system = std::make_unique<VEKT::TimedAutomataSystem>();
     loadModel(readModelBlock(block), errors, *system);
@@ -45,11 +41,11 @@ const std::string checks = "modelCheck\nE<> Lamp.On\n.\ngetInitialState\n";
 
 TEST(ModelInstallation, UnkeptGivesThePreviousModelBackWithoutAChecker)
 {
-    answers("newXMLSystem2\n" + lamp + "\n.\n");
+    answers("newXMLSystem2\n" + lampModel + ".\n");
     const VEKT::TimedAutomataSystem* previous = frontEnd().currentSystem.get();
     const std::string expected = answers(checks);
     {
-        ModelInstallation installed(parsed(testing_server::ModelDocument::rich().text()));
+        ModelInstallation installed(parsed(testing_server::ModelDocument::rich().text() + "\n"));
         EXPECT_NE(frontEnd().currentSystem.get(), previous);
         EXPECT_TRUE(frontEnd().currentChecker);
     }
@@ -62,7 +58,7 @@ TEST(ModelInstallation, UnkeptGivesThePreviousModelBackWithoutAChecker)
 TEST(ModelInstallation, KeptReplacesThePreviousModel)
 {
     answers("newXMLSystem2\n" + testing_server::ModelDocument().text() + "\n.\n");
-    std::unique_ptr<VEKT::TimedAutomataSystem> model = parsed(lamp);
+    std::unique_ptr<VEKT::TimedAutomataSystem> model = parsed(lampModel);
     const VEKT::TimedAutomataSystem* installedModel = model.get();
     {
         ModelInstallation installed(std::move(model));
