@@ -39,18 +39,28 @@ inline uint64_t transitionHash(const Succ* pair)
     return hash;
 }
 
-// The successor stage of every search, counting what it computes.
-class CountedSuccessorFilter : public NewSuccessorFilter {
+// The successor stage of every search, giving up after the budget.
+class BudgetedSuccessorFilter : public NewSuccessorFilter {
 public:
     bool put(Succ* pair) override
     {
         if (++successorsComputed > successorBudget)
             throw BudgetExhausted();
-        transitionsWalked.insert(transitionHash(pair));
         return NewSuccessorFilter::put(pair);
     }
 };
 
+// The same, also recording each transition computed.
+class CountedSuccessorFilter : public BudgetedSuccessorFilter {
+public:
+    bool put(Succ* pair) override
+    {
+        transitionsWalked.insert(transitionHash(pair));
+        return BudgetedSuccessorFilter::put(pair);
+    }
+};
+
+inline pipeline::Connectable* createBudgetedSuccessorFilter() { return new BudgetedSuccessorFilter; }
 inline pipeline::Connectable* createCountedSuccessorFilter() { return new CountedSuccessorFilter; }
 
 struct Search {

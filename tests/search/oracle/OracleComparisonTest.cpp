@@ -415,7 +415,7 @@ std::vector<std::string> engineVerdicts(const std::string& modelText, const std:
         for (size_t p = 0; p < properties.size(); ++p) {
             if (!checker) {
                 checker = new ModelChecker(&parsed.parsed, &options);
-                checker->getConfiguration().set(role::NEW_SUCCESSOR_FILTER, counted::createCountedSuccessorFilter);
+                checker->getConfiguration().set(role::NEW_SUCCESSOR_FILTER, counted::createBudgetedSuccessorFilter);
             }
             const char letter = engineVerdict(*checker, properties[p]);
             if (letter == 'H')
