@@ -17,12 +17,14 @@ namespace {
 // error answer.
 void writeError(std::ostream& out, const AnswerBuffer& answer, const char* message)
 {
-    out << answer.text() << "error\n" << message << "\n.\n" << std::flush;
+    answer.writeTo(out);
+    out << "error\n" << message << "\n.\n" << std::flush;
 }
 
 void writeFatalError(std::ostream& out, const AnswerBuffer& answer, const char* message)
 {
-    out << answer.text() << "error\nCAUGHT EXCEPTION: " << message << "\n.\n" << std::flush;
+    answer.writeTo(out);
+    out << "error\nCAUGHT EXCEPTION: " << message << "\n.\n" << std::flush;
 }
 
 // Nothing of an answer that ran out of memory is written.
@@ -60,7 +62,8 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
             if (entry->handler == nullptr)
                 return 0;
             entry->handler(in, answer);
-            out << answer.text() << std::flush;
+            answer.writeTo(out);
+            out << std::flush;
         } catch (const ProtocolError& error) {
             writeError(out, answer, error.what());
         } catch (const InputError& error) {

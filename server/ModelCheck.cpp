@@ -98,7 +98,7 @@ void modelCheck(std::istream& request, std::ostream& answer)
         } else {
             whole << ".\n";
         }
-        answer << whole.text();
+        whole.moveTo(answer);
     } catch (const std::bad_alloc&) {
         checker.forgetSearch();
         throw;

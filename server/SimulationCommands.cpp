@@ -155,7 +155,9 @@ void getTransitions(std::istream& request, std::ostream& answer)
         writeEnabledTransitions(found, checker, sent.state.get());
         writeDeadlockedPieces(found, checker, std::move(sent.state));
     }
-    answer << "ok\n" << found.text() << ".\n";
+    answer << "ok\n";
+    found.moveTo(answer);
+    answer << ".\n";
 }
 
 void getSuccessor(std::istream& request, std::ostream& answer)

@@ -40,5 +40,7 @@ void writeTrace(std::ostream& answer, ModelChecker& checker, const TraceHandle& 
     }
     const int prefixLength = prefix->length();
     const int prefixWritten = written < prefixLength ? written : prefixLength;
-    answer << prefixWritten << '\n' << written - prefixWritten << '\n' << steps.text() << ".\n";
+    answer << prefixWritten << '\n' << written - prefixWritten << '\n';
+    steps.moveTo(answer);
+    answer << ".\n";
 }

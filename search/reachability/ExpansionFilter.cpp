@@ -36,13 +36,11 @@ void ExpansionFilter::setProperty(const char* key, void* value)
     if (key == option::SYSTEM)
         system_ = static_cast<System*>(value);
     collection.setProperty(key, value);
-    walked_.setProperty(key, value);
 }
 
 void ExpansionFilter::start()
 {
     collection.start();
-    walked_.start();
     entry_ = transitions_;
     transitions_->connect(acceptor_);
     successorInput_ = successors_;
@@ -81,7 +79,12 @@ bool ExpansionFilter::firstVisit(GlobalState* state)
 {
     const void* unused = nullptr;
     try {
-        return (walked_.insert(state, false, &unused, false) & DBMStateSet::NEW) != 0;
+        if (!walked_) {
+            walked_ = std::make_unique<DBMStateSet>();
+            walked_->setProperty(option::SYSTEM, system_.get());
+            walked_->start();
+        }
+        return (walked_->insert(state, false, &unused, false) & DBMStateSet::NEW) != 0;
     } catch (...) {
         state->release();
         throw;

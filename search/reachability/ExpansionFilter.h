@@ -10,6 +10,7 @@
 #include "search/storage/GlobalStateReference.h"
 #include "search/successor/Succ.h"
 
+#include <memory>
 #include <vector>
 
 // Replays a finished search for a new property: every stored state handed
@@ -34,8 +35,9 @@
 // successor stage -> trace-store stage -> successor-to-state stage ->
 // delay stage -> the walk. No extrapolation.
 //
-// Keys: every key reaches the inner stages and the set of walked states;
-// option::SYSTEM is also kept (needed before the first put).
+// Keys: every key reaches the inner stages; option::SYSTEM is also kept
+// (needed before the first put), for the states and for the set of walked
+// states, which is made by the first walk after a forget.
 class ExpansionFilter : public pipeline::CompoundFilter<GlobalStateReference, GlobalState> {
 public:
     ExpansionFilter();
@@ -50,8 +52,8 @@ public:
     // since the last forget covers it. Needs start and a connected
     // downstream.
     bool put(GlobalStateReference* reference) override;
-    // Forgets the states walked, for the next replay.
-    void forget() { walked_.clear(); }
+    // Forgets the states walked, for the next replay, and frees their set.
+    void forget() { walked_.reset(); }
 
 private:
     // The inner transition stage's output: passes on the transitions the
@@ -61,9 +63,9 @@ private:
     // The inner chain's end: a regenerated state, collected for the walk
     // unless it is covered, else released. True.
     bool forwardState(GlobalState* state);
-    // Whether no state walked covers the state, which is then walked.
-    // When memory is exhausted the state goes back to its pool and
-    // std::bad_alloc passes.
+    // Whether no state walked covers the state, which is then walked;
+    // makes the set of walked states when there is none. When memory is
+    // exhausted the state goes back to its pool and std::bad_alloc passes.
     bool firstVisit(GlobalState* state);
 
     // A state of the walk with its regenerated successors, of which the
@@ -94,8 +96,8 @@ private:
     std::vector<Frame> frames_;
     size_t depth_ = 0;
     std::vector<GlobalState*>* collecting_ = nullptr;
-    // The states walked since the last forget.
-    DBMStateSet walked_;
+    // The states walked since the last forget; null before the first walk.
+    std::unique_ptr<DBMStateSet> walked_;
 };
 
 // A new ExpansionFilter without system.

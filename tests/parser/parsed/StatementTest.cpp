@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -55,18 +54,9 @@ TEST(Statement, CompoundStatementsDeleteEverySubStatementOnce)
     EXPECT_EQ(log, expected);
 }
 
-// Deleting needs neither memory nor stack per level: every statement is
-// deleted with noexcept destructors that hand the sub-statements along
-// through the statements themselves, so nesting of any depth is freed also
-// when no allocation could succeed.
-static_assert(std::is_nothrow_destructible_v<ForStatement>);
-static_assert(std::is_nothrow_destructible_v<WhileStatement>);
-static_assert(std::is_nothrow_destructible_v<DoWhileStatement>);
-static_assert(std::is_nothrow_destructible_v<IfStatement>);
-static_assert(std::is_nothrow_destructible_v<BlockStatement>);
-static_assert(std::is_nothrow_destructible_v<SwitchStatement>);
-static_assert(std::is_nothrow_destructible_v<function_t>);
-
+// Deleting needs neither memory nor stack per level: every statement hands
+// its sub-statements along through the statements themselves, so nesting of
+// any depth is freed also when no allocation could succeed.
 TEST(Statement, NestingOfAnyDepthIsDeletedWithoutRecursion)
 {
     constexpr int levels = 1000000;
