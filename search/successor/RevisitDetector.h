@@ -32,11 +32,11 @@
 // lower bound, the work is quadratic in k against linear.
 //
 // Breadth first waits for the second exploration because the queue
-// merges the arrivals of one level, a state comes
-// again only on a longer path, and one that comes once more is rare, so
-// storing it the first time mostly keeps a state nothing reaches again.
-// Depth first nearly every state comes again, and the second exploration
-// would repeat what lies below it.
+// merges the arrivals of one level, a state comes again only on a longer
+// path, and one that comes once more is rare, so storing it the first
+// time mostly keeps a state nothing reaches again. Depth first nearly
+// every state comes again, and the second exploration would repeat what
+// lies below it.
 //
 // Only states the reduction left unstored are recorded, each as its
 // 32-bit hash (locations, integer values and zone; hashWithZone) in an
