@@ -7,6 +7,8 @@
 #include "search/checker/AbstractJob.h"
 #include "search/checker/ModelChecker.h"
 #include "search/checker/PropertyBuilder.h"
+#include "search/StageRoles.h"
+#include "search/successor/NewSuccessorFilter.h"
 #include "search/storage/StoreStatistics.h"
 
 #include <chrono>
@@ -51,6 +53,21 @@ private:
     std::string error_;
 };
 
+// Successors put into the successor stages since the run began: the
+// liveness search has no progress stage to count them.
+long successorsPut = 0;
+
+class CountingSuccessorFilter : public NewSuccessorFilter {
+public:
+    bool put(Succ* pair) override
+    {
+        ++successorsPut;
+        return NewSuccessorFilter::put(pair);
+    }
+};
+
+pipeline::Connectable* createCountingSuccessorFilter() { return new CountingSuccessorFilter; }
+
 // The states the list holds, by its own enumeration; -1 where it has none.
 long countStored(PassedWaitingList& list)
 {
@@ -83,6 +100,8 @@ PropertyRun runProperty(const std::string& document, const std::string& property
     options.progress = true;
     try {
         base::Handle<ModelChecker> checker = new ModelChecker(&model, &options);
+        checker->getConfiguration().set(role::NEW_SUCCESSOR_FILTER, createCountingSuccessorFilter);
+        successorsPut = 0;
         base::Handle<CountingJob> job;
         {
             base::Handle<PropertyBuilder> builder = checker->createPropertyBuilder();
@@ -111,7 +130,8 @@ PropertyRun runProperty(const std::string& document, const std::string& property
             return run;
         }
         run.status = job->status();
-        run.successors = job->states();
+        const bool liveness = job->getType() == EG || job->getType() == AF;
+        run.successors = liveness ? successorsPut : job->states();
         if (job->getType() == AG || job->getType() == EF)
             run.stored = countStored(*checker->getReachabilityFilter()->getPassedWaitingList());
         else

@@ -14,7 +14,9 @@ struct PropertyRun {
     std::string error;
     // A JobStatus value: 2 satisfied, 3 not satisfied, 4 maybe.
     int status = 0;
-    // Successors the search generated (the job progress stage's count).
+    // Successors the search generated: the job progress stage's count;
+    // for E[] and A<>, whose liveness search has no progress stage, the
+    // pairs put into its successor stage.
     long successors = 0;
     // States the search stored when it ended: for a reachability search
     // the passed-waiting list's, as the list enumerates them; for the

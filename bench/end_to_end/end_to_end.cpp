@@ -14,11 +14,16 @@
 //                                 Fischer 6 to 8, the safety property of
 //                                 independent clocks 3 to 6, A<> of
 //                                 reset-and-wait 8000 to 32000
+//   end_to_end --chains           every property of the ladders (plain
+//                                 and committed, 100 to 1000 rungs) and
+//                                 of the fan (30 to 300 branches), whose
+//                                 later arrivals are smaller, under every
+//                                 reduction unless --reduction is given
 //   end_to_end FAMILY SIZE ...    every property of the instances named
 //   --safety                      only the safety property (the first)
 //   --property N                  only the N-th property (from 1)
 //   --order bfs|dfs               one search order only
-//   --reduction 0|1|2             the state-space reduction (default 1)
+//   --reduction 0|1|2|all         the state-space reduction (default 1)
 //   --limit SECONDS               time limit per check (default 600)
 // The exit status is 1 when a verdict differs from the known one.
 
@@ -70,6 +75,13 @@ std::vector<Instance> storeInstances()
             {"reset-and-wait", 16000, eventually},    {"reset-and-wait", 32000, eventually}};
 }
 
+std::vector<Instance> chainInstances()
+{
+    return {{"ladder", 100, all},           {"ladder", 300, all},           {"ladder", 1000, all},
+            {"ladder-committed", 100, all}, {"ladder-committed", 300, all}, {"ladder-committed", 1000, all},
+            {"fan", 30, all},               {"fan", 100, all},              {"fan", 300, all}};
+}
+
 double perInsert(long count, long inserts) { return inserts > 0 ? double(count) / double(inserts) : 0.0; }
 
 const char* verdict(const PropertyRun& run)
@@ -84,10 +96,30 @@ const char* verdict(const PropertyRun& run)
     }
 }
 
+// Checks the model's p-th property (from 1) in a child process and prints
+// its line; whether the verdict is the known one (or the check failed).
+bool checkAndPrint(const models::BenchmarkModel& model, size_t p, int order, int reduction, unsigned limit)
+{
+    const models::Property& property = model.properties[p - 1];
+    const IsolatedRun result = runIsolated(model.document, property.text, order, reduction, limit);
+    const PropertyRun& run = result.run;
+    const char* got = verdict(run);
+    const char* expected = property.holds ? "T" : "F";
+    const bool agrees = std::strcmp(got, expected) == 0;
+    std::string shown = property.text.size() > 60 ? property.text.substr(0, 57) + "..." : property.text;
+    std::printf("%-22s %-5zu %-3s %-3d %s/%s%s %12ld %12ld %9.2f %9.2f %10.3f %9.1f  %s%s%s\n", model.name.c_str(), p,
+                order == 0 ? "bfs" : "dfs", reduction, got, expected, agrees ? "  " : " !", run.successors, run.stored,
+                perInsert(run.met, run.inserts), perInsert(run.compared, run.inserts), run.seconds,
+                double(result.peakKiB) / 1024.0, shown.c_str(), run.error.empty() ? "" : "  -- ", run.error.c_str());
+    std::fflush(stdout);
+    return !run.checked || agrees;
+}
+
 void usage()
 {
-    std::fprintf(stderr, "usage: end_to_end [--reference | --stores] [--safety] [--property N] [--order bfs|dfs]\n"
-                         "                  [--reduction 0|1|2] [--limit SECONDS] [FAMILY SIZE]...\n");
+    std::fprintf(stderr, "usage: end_to_end [--reference | --stores | --chains] [--safety] [--property N]\n"
+                         "                  [--order bfs|dfs] [--reduction 0|1|2|all] [--limit SECONDS]\n"
+                         "                  [FAMILY SIZE]...\n");
     std::exit(2);
 }
 
@@ -98,16 +130,19 @@ int main(int argc, char** argv)
     std::vector<Instance> instances;
     bool reference = false;
     bool stores = false;
+    bool chains = false;
     bool safetyOnly = false;
     std::vector<size_t> only;
     std::vector<int> orders = {0, 1};
     unsigned limit = 600;
-    int reduction = 1;
+    std::vector<int> reductions;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reference") == 0) {
             reference = true;
         } else if (std::strcmp(argv[i], "--stores") == 0) {
             stores = true;
+        } else if (std::strcmp(argv[i], "--chains") == 0) {
+            chains = true;
         } else if (std::strcmp(argv[i], "--safety") == 0) {
             safetyOnly = true;
         } else if (std::strcmp(argv[i], "--property") == 0 && i + 1 < argc) {
@@ -118,9 +153,15 @@ int main(int argc, char** argv)
                 usage();
             orders = {std::strcmp(argv[i], "bfs") == 0 ? 0 : 1};
         } else if (std::strcmp(argv[i], "--reduction") == 0 && i + 1 < argc) {
-            reduction = std::atoi(argv[++i]);
-            if (reduction < 0 || reduction > 2)
-                usage();
+            ++i;
+            if (std::strcmp(argv[i], "all") == 0) {
+                reductions = {0, 1, 2};
+            } else {
+                const int reduction = std::atoi(argv[i]);
+                if (reduction < 0 || reduction > 2)
+                    usage();
+                reductions = {reduction};
+            }
         } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limit = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (i + 1 < argc) {
@@ -131,9 +172,14 @@ int main(int argc, char** argv)
         }
     }
     if (instances.empty())
-        instances = reference ? referenceInstances() : stores ? storeInstances() : smallInstances();
+        instances = reference ? referenceInstances()
+                    : stores  ? storeInstances()
+                    : chains  ? chainInstances()
+                              : smallInstances();
+    if (reductions.empty())
+        reductions = chains ? std::vector<int>{0, 1, 2} : std::vector<int>{1};
 
-    std::printf("%-22s %-5s %-3s %-5s %12s %12s %9s %9s %10s %9s  %s\n", "model", "prop", "ord", "T/F",
+    std::printf("%-22s %-5s %-3s %-3s %-5s %12s %12s %9s %9s %10s %9s  %s\n", "model", "prop", "ord", "red", "T/F",
                 "successors", "stored", "met/ins", "cmp/ins", "seconds", "peak MiB", "property");
     int wrong = 0;
     for (const Instance& instance : instances) {
@@ -147,22 +193,9 @@ int main(int argc, char** argv)
         for (size_t p : chosen) {
             if (p < 1 || p > model.properties.size())
                 usage();
-            const models::Property& property = model.properties[p - 1];
-            for (int order : orders) {
-                const IsolatedRun result = runIsolated(model.document, property.text, order, reduction, limit);
-                const PropertyRun& run = result.run;
-                const char* got = verdict(run);
-                const char* expected = property.holds ? "T" : "F";
-                const bool agrees = std::strcmp(got, expected) == 0;
-                wrong += run.checked && !agrees;
-                std::string shown = property.text.size() > 60 ? property.text.substr(0, 57) + "..." : property.text;
-                std::printf("%-22s %-5zu %-3s %s/%s%s %12ld %12ld %9.2f %9.2f %10.3f %9.1f  %s%s%s\n",
-                            model.name.c_str(), p, order == 0 ? "bfs" : "dfs", got, expected, agrees ? "  " : " !",
-                            run.successors, run.stored, perInsert(run.met, run.inserts),
-                            perInsert(run.compared, run.inserts), run.seconds, double(result.peakKiB) / 1024.0,
-                            shown.c_str(), run.error.empty() ? "" : "  -- ", run.error.c_str());
-                std::fflush(stdout);
-            }
+            for (int reduction : reductions)
+                for (int order : orders)
+                    wrong += !checkAndPrint(model, p, order, reduction, limit);
         }
     }
     return wrong == 0 ? 0 : 1;

@@ -61,8 +61,24 @@ BenchmarkModel independentClocks(int clocks);
 // x never exceeds 2, and y reaches the bound on every path.
 BenchmarkModel resetAndWait(int bound);
 
+// One process climbing `rungs` rungs (at least 1) with one clock x,
+// never reset, and x <= 10 * rungs everywhere: from li an edge to
+// l(i+1) and one to mi guarded x >= i + 1, and from mi one to l(i+1).
+// With `committed`, every location but l0 and the last is committed. x
+// never passes the bound, every run reaches the last rung, and so no run
+// avoids it.
+BenchmarkModel ladder(int rungs, bool committed);
+
+// A fan of `branches` (at least 1) edges into one location t whose zones
+// arrive largest first, followed by a tail, with x <= 10 * branches
+// everywhere, beside two processes that each take two steps: t is never
+// reached with x < 1, nor the end of the tail, and x never passes the
+// bound.
+BenchmarkModel fan(int branches);
+
 // The generator named `family` ("fischer", "fischer-broken", "train-gate",
-// "csma-cd", "fddi", "independent-clocks", "reset-and-wait") at `size`;
+// "csma-cd", "fddi", "independent-clocks", "reset-and-wait", "ladder",
+// "ladder-committed", "fan") at `size`;
 // Fischer takes k = 10 (the broken timing waits for x > 9). False for an
 // unknown family, with `model` unchanged.
 bool generate(const std::string& family, int size, BenchmarkModel& model);

@@ -5,7 +5,8 @@ namespace models {
 const std::vector<std::string>& families()
 {
     static const std::vector<std::string> names = {"fischer", "fischer-broken", "train-gate", "csma-cd", "fddi",
-                                                    "independent-clocks", "reset-and-wait"};
+                                                    "independent-clocks", "reset-and-wait", "ladder",
+                                                    "ladder-committed", "fan"};
     return names;
 }
 
@@ -25,6 +26,12 @@ bool generate(const std::string& family, int size, BenchmarkModel& model)
         model = independentClocks(size);
     else if (family == "reset-and-wait" && size >= 1)
         model = resetAndWait(size);
+    else if (family == "ladder" && size >= 1)
+        model = ladder(size, false);
+    else if (family == "ladder-committed" && size >= 1)
+        model = ladder(size, true);
+    else if (family == "fan" && size >= 1)
+        model = fan(size);
     else
         return false;
     return true;

@@ -8,7 +8,7 @@
 // The last stage before the passed-waiting list: a state the reduction
 // left unstored (store flag 0) gets store flag 1 once the search explored
 // it, breadth first once it explored it twice, so the list keeps it from
-// that arrival on (see RevisitDetector for why that bounds the work).
+// that arrival on (see RevisitDetector for what that bounds and what not).
 // States with store flag 1 pass unchanged.
 class RevisitStoreFilter : public pipeline::AbstractFilter<GlobalState, GlobalState> {
 public:

@@ -13,18 +13,30 @@
 // state off every cycle is explored again on every path that reaches it,
 // and paths multiply: a zone split into pieces whose successors meet
 // again, or the interleavings of independent processes taken depth first,
-// make the number of paths exponential in the length of the model. Storing
-// a state that arrives after it was explored bounds that: an arrival while
-// its unstored copy still waits is merged with it by the waiting list, so
-// each state is explored at most once without being stored, and once
-// stored it covers every later arrival; the work stays within about twice
-// that of storing every state. Breadth first the reachability search
-// stores a state only once it was explored twice (RevisitStoreFilter):
-// the queue merges the arrivals of one level, a state comes again only on
-// a longer path, and one that comes once more is rare, so storing it the
-// first time mostly keeps a state nothing reaches again; the work stays
-// within three times. Depth first nearly every state comes again, and the
-// second exploration would repeat what lies below it.
+// make the number of paths exponential in the length of the model.
+// Storing a state that arrives after it was explored bounds that. An
+// arrival while its unstored copy still waits is merged with it by the
+// waiting list, so each state (locations, values and zone) is explored
+// unstored at most once depth first; breadth first the reachability search
+// stores it only once it was explored twice (RevisitStoreFilter), so at
+// most twice. From then on every arrival of it is stored and covered by
+// inclusion as when every state is stored; in the reachability search a
+// stored state is explored again only after a larger unstored one of its
+// discrete part took its place in the list, once per such larger state.
+// So every search ends, and its work is bounded by the zone graph without
+// inclusion, not by the work of storing every state: an arrival whose zone
+// is strictly smaller than that of an unstored state explored before is a
+// new state, explored again with everything below it, where a stored
+// state would have covered it. Where later arrivals keep coming smaller,
+// as on a chain of k steps each of which a detour can bypass with a higher
+// lower bound, the work is quadratic in k against linear.
+//
+// Breadth first waits for the second exploration because the queue
+// merges the arrivals of one level, a state comes again only on a longer
+// path, and one that comes once more is rare, so storing it the first
+// time mostly keeps a state nothing reaches again. Depth first nearly
+// every state comes again, and the second exploration would repeat what
+// lies below it.
 //
 // Only states the reduction left unstored are recorded, each as its
 // 32-bit hash (locations, integer values and zone; hashWithZone) in an

@@ -48,14 +48,18 @@ TEST_P(GeneratedModel, PassesTheServersSyntaxCheck)
     EXPECT_EQ(run.status, 0);
     const std::string clean = "ok\n.\nok\n.\n\n\n";
     ASSERT_EQ(run.output.substr(0, clean.size()), clean) << run.output;
-    const std::string first = GetParam().family == "train-gate" ? "Train1\n"
-                              : GetParam().family == "fddi"    ? "S1\n"
-                                                               : "P1\n";
+    const std::string& family = GetParam().family;
+    const std::string first = family == "train-gate" ? "Train1\n"
+                              : family == "fddi"    ? "S1\n"
+                              : family == "fan"     ? "F1\n"
+                                                    : "P1\n";
     EXPECT_NE(run.output.find("\n" + first), std::string::npos);
-    // reset-and-wait has one process whatever its bound.
-    const int processes = GetParam().family == "reset-and-wait" ? 1 : GetParam().size;
-    const std::string last = (GetParam().family == "train-gate" ? "Train" : GetParam().family == "fddi" ? "S" : "P") +
-                             std::to_string(processes) + "\n";
+    // reset-and-wait and the ladders have one process whatever their size,
+    // the fan two companions after its spine.
+    const bool single = family == "reset-and-wait" || family.rfind("ladder", 0) == 0;
+    const std::string last = family == "fan" ? "G2\n"
+                             : (family == "train-gate" ? "Train" : family == "fddi" ? "S" : "P") +
+                                   std::to_string(single ? 1 : GetParam().size) + "\n";
     EXPECT_NE(run.output.find("\n" + last), std::string::npos);
 }
 

@@ -28,8 +28,7 @@ TEST_P(KnownVerdicts, AgreeInBothOrders)
             const PropertyRun run = runProperty(model.document, property.text, order);
             ASSERT_TRUE(run.checked) << run.error;
             EXPECT_EQ(run.status, property.holds ? 2 : 3);
-            // The reachability searches count successors; the A<> search,
-            // which has no progress stage, its stored entries.
+            // Every search counts its successors or its stored entries.
             EXPECT_GT(run.successors + run.stored, 0);
         }
     }
@@ -38,7 +37,8 @@ TEST_P(KnownVerdicts, AgreeInBothOrders)
 INSTANTIATE_TEST_SUITE_P(Benchmarks, KnownVerdicts,
                          testing::Values(Case{"fischer", 3}, Case{"fischer-broken", 2}, Case{"fischer-broken", 3},
                                          Case{"train-gate", 3}, Case{"csma-cd", 3}, Case{"fddi", 3},
-                                         Case{"independent-clocks", 3}, Case{"reset-and-wait", 40}),
+                                         Case{"independent-clocks", 3}, Case{"reset-and-wait", 40},
+                                         Case{"ladder", 6}, Case{"ladder-committed", 6}, Case{"fan", 5}),
                          [](const testing::TestParamInfo<Case>& info) {
                              std::string name = info.param.family + "_" + std::to_string(info.param.size);
                              for (char& c : name)

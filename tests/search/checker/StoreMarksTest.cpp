@@ -163,9 +163,10 @@ std::vector<std::string> drawProperties(oracle::Random& random, const std::vecto
 
 // Drawn networks: every cycle that a process can run through on its own or
 // while sending passes through a marked location, and the reductions give
-// the unreduced verdicts within a budget of successors and within a small
-// factor of the unreduced search's successors (a state left unstored is
-// explored again on every path to it until it is stored). Fewer networks
+// the unreduced verdicts within a budget of successors and within three
+// times the distinct transitions they walk (a state left unstored is
+// explored at most once unstored depth first, twice breadth first, and
+// then stored; a leads-to property runs two searches). Fewer networks
 // under the sanitizers, where each check costs about a hundred times more.
 TEST(StoreMarks, DrawnNetworksAnswerAsWithoutReduction)
 {
@@ -195,8 +196,9 @@ TEST(StoreMarks, DrawnNetworksAnswerAsWithoutReduction)
                         SCOPED_TRACE(property + search.text());
                         const Outcome reduced = check(model, property, search, budget);
                         EXPECT_EQ(reduced.answer, unreduced.answer);
-                        EXPECT_LE(reduced.successors, 3 * unreduced.successors + 8)
-                            << reduced.successors << " successors against " << unreduced.successors;
+                        const long searches = property.find("-->") != std::string::npos ? 2 : 1;
+                        EXPECT_LE(reduced.successors, searches * (3 * reduced.distinct + 8))
+                            << reduced.successors << " successors, " << reduced.distinct << " distinct";
                     }
                 }
     }

@@ -1,5 +1,6 @@
 #include "tests/Sanitized.h"
 #include "tests/search/checker/CheckerFixture.h"
+#include "tests/search/checker/CountedCheck.h"
 #include "tests/search/oracle/RandomModels.h"
 #include "tests/search/oracle/RegionOracle.h"
 
@@ -324,20 +325,67 @@ TEST(OracleComparison, HandWorkedVerdicts)
 struct Setting {
     int order;
     int representation;
+    int reduction = 1;
+    bool reuse = false;
 };
-constexpr Setting settings[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+
+// Every order under both exact representations, the default reduction.
+const std::vector<Setting> exactSettings = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+
+// o<order>r<representation>, then d<reduction> unless it is the default
+// and u with reuse.
+std::string settingName(const Setting& setting)
+{
+    std::string name = "o" + std::to_string(setting.order) + "r" + std::to_string(setting.representation);
+    if (setting.reduction != 1)
+        name += "d" + std::to_string(setting.reduction);
+    return setting.reuse ? name + "u" : name;
+}
+
+std::string settingNames(const std::vector<Setting>& settings)
+{
+    std::string names;
+    for (const Setting& setting : settings)
+        names += (names.empty() ? "" : " ") + settingName(setting);
+    return names;
+}
+
+// The engine's letter under the setting agrees with the exact verdict:
+// the same letter, or under convex hulls, which over-approximate, M (?).
+bool agrees(const Setting& setting, char letter, char expected)
+{
+    return letter == expected || (setting.representation == 3 && letter == '?');
+}
+
+bool allAgree(const std::vector<Setting>& settings, const std::string& letters, char expected)
+{
+    for (size_t k = 0; k < letters.size(); ++k)
+        if (!agrees(settings[k % settings.size()], letters[k], expected))
+            return false;
+    return true;
+}
 
 // The last error the engine answered.
 std::string lastError;
 
-// T, F, or ? for any other status, E for an error.
+// Successors one check may compute: the drawn models take at most a few
+// hundred, so a search that takes more does not end.
+constexpr long successorBudget = 5000;
+
+// T, F, or ? for any other status, E for an error, H for a search given
+// up after the budget (the checker is then not to be used again).
 char engineVerdict(ModelChecker& checker, const std::string& property)
 {
     JobHandle job = makeJob(checker, property);
     if (!job)
         return 'E';
+    counted::successorsComputed = 0;
+    counted::successorBudget = successorBudget;
     try {
         checker.modelCheck(job.get());
+    } catch (const counted::BudgetExhausted& e) {
+        lastError = e.what();
+        return 'H';
     } catch (const std::exception& e) {
         lastError = e.what();
         return 'E';
@@ -350,16 +398,30 @@ char engineVerdict(ModelChecker& checker, const std::string& property)
 }
 
 // The engine's verdicts on each property under each setting, one string
-// of six letters per property (the order of `settings`).
-std::vector<std::string> engineVerdicts(const std::string& modelText, const std::vector<std::string>& properties)
+// per property of one letter per setting (in their order). Under one
+// setting the properties are checked one after the other by one checker,
+// so that with reuse each reachability check may go on from the one
+// before.
+std::vector<std::string> engineVerdicts(const std::string& modelText, const std::vector<std::string>& properties,
+                                        const std::vector<Setting>& settings = exactSettings)
 {
     std::vector<std::string> verdicts(properties.size());
     ParsedModel parsed(modelText);
     for (const Setting& setting : settings) {
         Options options = makeOptions(setting.representation, 0, setting.order);
-        ModelChecker checker(&parsed.parsed, &options);
-        for (size_t p = 0; p < properties.size(); ++p)
-            verdicts[p] += engineVerdict(checker, properties[p]);
+        options.reduction = setting.reduction;
+        options.reuse = setting.reuse;
+        base::Handle<ModelChecker> checker;
+        for (size_t p = 0; p < properties.size(); ++p) {
+            if (!checker) {
+                checker = new ModelChecker(&parsed.parsed, &options);
+                checker->getConfiguration().set(role::NEW_SUCCESSOR_FILTER, counted::createBudgetedSuccessorFilter);
+            }
+            const char letter = engineVerdict(*checker, properties[p]);
+            if (letter == 'H')
+                checker = nullptr;
+            verdicts[p] += letter;
+        }
     }
     return verdicts;
 }
@@ -380,23 +442,24 @@ std::vector<Permutation> permutations(const Model& m, Random& r)
 // True when some setting under some permutation disagrees with the oracle
 // or, when keepOrderDependence, when the settings and permutations do not
 // all give one verdict.
-bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms, bool keepOrderDependence)
+bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms,
+               const std::vector<Setting>& settings, bool keepOrderDependence)
 {
     const char expected = check(m, p) ? 'T' : 'F';
     const std::string property = text(m, p);
     std::string all;
     for (const Permutation& perm : perms)
-        all += engineVerdicts(text(m, perm.order), {property})[0];
+        all += engineVerdicts(text(m, perm.order), {property}, settings)[0];
     if (keepOrderDependence)
         return all.find('T') != std::string::npos && all.find('F') != std::string::npos;
-    return all != std::string(all.size(), expected);
+    return !allAgree(settings, all, expected);
 }
 
 // Shrinks a disagreement greedily: drops edges, guards, resets, updates,
 // invariants, kinds, locations, the int, the second clock, and parts of the
 // property while the disagreement stays (or, for a verdict that depends on
 // the order, while it still does).
-std::pair<Model, Property> shrink(Model m, Property p, bool keepOrderDependence)
+std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting>& settings, bool keepOrderDependence)
 {
     auto perms = [](const Model& model) {
         std::vector<int> identity(model.edges.size()), reversed;
@@ -521,7 +584,7 @@ std::pair<Model, Property> shrink(Model m, Property p, bool keepOrderDependence)
         simplify(q.formula);
         simplify(q.left);
         for (auto& [cm, cp] : candidates)
-            if (disagrees(cm, cp, perms(cm), keepOrderDependence)) {
+            if (disagrees(cm, cp, perms(cm), settings, keepOrderDependence)) {
                 m = cm;
                 p = cp;
                 progress = true;
@@ -560,11 +623,31 @@ int environmentCount(const char* name, int fallback)
 
 using testing_build::sanitized;
 
+// The settings drawn model i is checked under: every order under both
+// exact representations; for one model in four under the aggressive
+// reduction with reuse (the properties of one setting are checked one
+// after the other by one checker, so reuse replays the search before),
+// and for another one in four also under convex hulls, whose letter must
+// be the exact one or M.
+std::vector<Setting> drawnSettings(int i)
+{
+    std::vector<Setting> settings = exactSettings;
+    if (i % 4 == 1)
+        for (Setting& setting : settings) {
+            setting.reduction = 2;
+            setting.reuse = true;
+        }
+    if (i % 4 == 3)
+        for (int order : {0, 1, 2})
+            settings.push_back({order, 3});
+    return settings;
+}
+
 // Drawn models and properties of every form, the oracle's verdict against
-// the engine's under every order and representation and three orders of
-// the edges; fewer models under the sanitizers. For a deep run:
-// VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_FIRST starts at another
-// model, VAKORU_ORACLE_SHOWN shows more disagreements, and
+// the engine's under every order and representation (drawnSettings) and
+// three orders of the edges; fewer models under the sanitizers. For a
+// deep run: VAKORU_ORACLE_MODELS draws more, VAKORU_ORACLE_FIRST starts
+// at another model, VAKORU_ORACLE_SHOWN shows more disagreements, and
 // VAKORU_ORACLE_SHRINK=1 prints each one shrunk as well.
 TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
 {
@@ -585,25 +668,27 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
             texts.push_back(text(m, properties.back()));
         }
         const std::vector<Permutation> perms = permutations(m, r);
+        const std::vector<Setting> settings = drawnSettings(i);
         std::vector<std::vector<std::string>> engine;
         for (const Permutation& perm : perms)
-            engine.push_back(engineVerdicts(text(m, perm.order), texts));
+            engine.push_back(engineVerdicts(text(m, perm.order), texts, settings));
         for (size_t k = 0; k < properties.size(); ++k) {
             ++compared;
             const char expected = check(m, properties[k]) ? 'T' : 'F';
             bool same = true;
             for (const auto& verdicts : engine)
-                same = same && verdicts[k] == std::string(6, expected);
+                same = same && allAgree(settings, verdicts[k], expected);
             if (same)
                 continue;
             if (++mismatches > shown)
                 continue;
             report << "\n#" << mismatches << " model " << i << ": " << texts[k] << "\n  oracle " << expected
-                   << ", engine (o0r0 o0r1 o1r0 o1r1 o2r0 o2r1):";
+                   << ", engine (" << settingNames(settings) << "):";
             for (size_t q = 0; q < perms.size(); ++q)
                 report << " " << perms[q].name << " " << engine[q][k];
-            if (std::any_of(engine.begin(), engine.end(),
-                            [&](const auto& verdicts) { return verdicts[k].find('E') != std::string::npos; }))
+            if (std::any_of(engine.begin(), engine.end(), [&](const auto& verdicts) {
+                    return verdicts[k].find_first_of("EH") != std::string::npos;
+                }))
                 report << "\n  error: " << lastError;
             report << "\n" << text(m);
             if (shrinking) {
@@ -611,13 +696,13 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
                 for (const auto& verdicts : engine)
                     orderDependent = orderDependent || verdicts[k] != engine[0][k] ||
                                      verdicts[k].find(verdicts[k][0] == 'T' ? 'F' : 'T') != std::string::npos;
-                auto [sm, sp] = shrink(m, properties[k], orderDependent);
+                auto [sm, sp] = shrink(m, properties[k], settings, orderDependent);
                 std::vector<int> identity(sm.edges.size());
                 std::iota(identity.begin(), identity.end(), 0);
                 const std::vector<int> reversed(identity.rbegin(), identity.rend());
                 report << "  shrunk: " << text(sm, sp) << "  oracle " << (check(sm, sp) ? 'T' : 'F') << ", engine id "
-                       << engineVerdicts(text(sm, identity), {text(sm, sp)})[0] << " rev "
-                       << engineVerdicts(text(sm, reversed), {text(sm, sp)})[0] << "\n"
+                       << engineVerdicts(text(sm, identity), {text(sm, sp)}, settings)[0] << " rev "
+                       << engineVerdicts(text(sm, reversed), {text(sm, sp)}, settings)[0] << "\n"
                        << text(sm);
             }
         }
