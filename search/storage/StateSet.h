@@ -14,7 +14,7 @@ template <class K>
 class StateSet : public pipeline::Connectable {
 public:
     // Bits of insert's answer.
-    enum : int { NEW = 1, KEYED = 2 };
+    enum : int { NEW = 1, KEYED = 2, WIDENED = 4 };
 
     // Walks the stored entries; the set must not change meanwhile.
     class Enumerator : public base::Object {
@@ -34,7 +34,8 @@ public:
     // cover the state nor are taken out by it, and the state's own entry
     // is on the path until leavePath. Answers 0, with *key null, when an
     // entry off the path covers the state; otherwise NEW with *key a locked
-    // key to the entry that holds it. An entry is locked exactly while it
+    // key to the entry that holds it, and WIDENED besides when the set
+    // widened the state's zone beyond the one offered. An entry is locked exactly while it
     // is on the path (the caller locks entries through insertOnPath only),
     // so the walk meets no locked entry and has no key to forward.
     virtual int insertOnPath(GlobalState* state, K* key) = 0;
