@@ -34,6 +34,14 @@ const char* const pointSwap = "clock x;\nprocess T() {\nstate A, B;\ninit A;\n"
                               "trans A -> B { guard x == 1; assign x = 0; }, B -> A { guard x == 1; assign x = 0; };\n"
                               "}\nsystem T;\n";
 
+// l0 enters l1 whenever y <= 3; l1 returns at x = 0 (resetting x) or at
+// y = 1. Zero-time loops run at x = y = 0 and at x = y = 1; l0 is
+// deadlocked once y > 3.
+const char* const twoReturns = "clock x, y;\nprocess T() {\nstate l0, l1 { y <= 3 };\ninit l0;\n"
+                               "trans l0 -> l1 { }, l1 -> l0 { guard x == 0; assign x = 0; },\n"
+                               "      l1 -> l0 { guard y == 1; };\n"
+                               "}\nsystem T;\n";
+
 struct Row {
     const char* model;
     const char* property;
@@ -65,6 +73,11 @@ const Row rows[] = {
     {pointSwap, "T.A --> x == 1", no, maybe},
     {pointSwap, "T.A && x <= 1 --> x == 1", yes, yes},
     {pointSwap, "A[] x <= 1 || T.A", no, maybe},
+    {twoReturns, "E[] x == 1 || y == 2 || not deadlock", yes, maybe},
+    {twoReturns, "A<> (y == 1) && deadlock", no, maybe},
+    {twoReturns, "E[] y != 1", yes, maybe},
+    {twoReturns, "A<> x != 1", yes, yes},
+    {twoReturns, "T.l1 --> x != 1", no, maybe},
 };
 
 // Each row under every order, representation and reduction.
