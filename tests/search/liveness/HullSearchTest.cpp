@@ -80,8 +80,10 @@ const Row rows[] = {
     {twoReturns, "T.l1 --> x != 1", no, maybe},
 };
 
-// Each row under every order, representation and reduction.
-TEST(HullSearch, EndsWithMaybeOrTheExactLetter)
+class HullSearch : public testing::TestWithParam<Row> {};
+
+// The row under every order, representation and reduction.
+TEST_P(HullSearch, EndsWithMaybeOrTheExactLetter)
 {
     constexpr long budget = 20000;
     // The checker sets the process-wide mode; later tests expect it back.
@@ -89,22 +91,29 @@ TEST(HullSearch, EndsWithMaybeOrTheExactLetter)
         int mode = getReductionMode();
         ~RestoreMode() { setReductionMode(mode); }
     } restore;
-    for (const Row& row : rows) {
-        ParsedModel model(row.model);
-        const std::string property(row.property);
-        const bool finds = (property.rfind("E", 0) == 0) == (row.exact == yes);
-        for (int order : {0, 1, 2})
-            for (int representation : {0, 1, 2, 3})
-                for (int reduction : {0, 1, 2}) {
-                    const counted::Search search{order, representation, reduction};
-                    SCOPED_TRACE(property + search.text() + "\n" + row.model);
-                    const int expected = representation == 3 ? row.over
-                                         : representation == 2 && !finds ? maybe
-                                                                         : row.exact;
-                    const Outcome outcome = check(model, property, search, budget);
-                    EXPECT_EQ(outcome.answer, std::to_string(expected));
-                }
-    }
+    const Row& row = GetParam();
+    ParsedModel model(row.model);
+    const std::string property(row.property);
+    const bool finds = (property.rfind("E", 0) == 0) == (row.exact == yes);
+    for (int order : {0, 1, 2})
+        for (int representation : {0, 1, 2, 3})
+            for (int reduction : {0, 1, 2}) {
+                const counted::Search search{order, representation, reduction};
+                SCOPED_TRACE(property + search.text() + "\n" + row.model);
+                const int expected = representation == 3                 ? row.over
+                                     : representation == 2 && !finds ? maybe
+                                                                     : row.exact;
+                const Outcome outcome = check(model, property, search, budget);
+                EXPECT_EQ(outcome.answer, std::to_string(expected));
+            }
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitZones, HullSearch, testing::ValuesIn(rows),
+                         [](const testing::TestParamInfo<Row>& info) {
+                             const char* model = info.param.model == zeroTimeLoop ? "zeroTimeLoop"
+                                                 : info.param.model == pointSwap  ? "pointSwap"
+                                                                                  : "twoReturns";
+                             return model + std::to_string(info.index);
+                         });
 
 } // namespace
