@@ -13,7 +13,7 @@
 template <class K>
 class StateSet : public pipeline::Connectable {
 public:
-    // Bits of insert's answer.
+    // Bits of the answers of insert and insertOnPath.
     enum : int { NEW = 1, KEYED = 2, WIDENED = 4 };
 
     // Walks the stored entries; the set must not change meanwhile.
@@ -35,9 +35,10 @@ public:
     // is on the path until leavePath. Answers 0, with *key null, when an
     // entry off the path covers the state; otherwise NEW with *key a locked
     // key to the entry that holds it, and WIDENED besides when the set
-    // widened the state's zone beyond the one offered. An entry is locked exactly while it
-    // is on the path (the caller locks entries through insertOnPath only),
-    // so the walk meets no locked entry and has no key to forward.
+    // widened the state's zone beyond the one offered. An entry is locked
+    // exactly while it is on the path (the caller locks entries through
+    // insertOnPath only), so the walk meets no locked entry and has no key
+    // to forward.
     virtual int insertOnPath(GlobalState* state, K* key) = 0;
     // Takes the key's entry off the path and unlocks the key; state is the
     // one insertOnPath stored there. From now on the entry covers, and a
