@@ -51,9 +51,9 @@ bool BackFrontFilter::get(Step* out)
         // States on the front prune nothing: a state they cover may still
         // lead into a loop that the front's own path does not close.
         const void* entry = nullptr;
-        bool explored;
+        bool explored, widened = false;
         try {
-            explored = isTransient(*out) || passed_->putOnPath(out->getState(), &entry);
+            explored = isTransient(*out) || passed_->putOnPath(out->getState(), &entry, &widened);
         } catch (...) {
             out->getState()->release();
             throw;
@@ -62,8 +62,26 @@ bool BackFrontFilter::get(Step* out)
             out->getState()->release();
             continue;
         }
+        // The detectors saw the state before the list widened it.
+        if (widened)
+            testWidened(*out, entry);
         front_->push(*out, waiting_, entry);
         return true;
+    }
+}
+
+void BackFrontFilter::testWidened(const Step& step, const void* entry)
+{
+    if (!loopTest_)
+        return;
+    Succ pair{step.getState(), step.getTransitions()};
+    try {
+        loopTest_->put(&pair);
+    } catch (...) {
+        if (entry)
+            passed_->leavePath(entry, step.getState());
+        step.getState()->release();
+        throw;
     }
 }
 

@@ -26,6 +26,19 @@
 // is taken from the waiting stack; from then on it is stored
 // (RevisitDetector).
 //
+// Every state goes onto the front only after the loop test has seen it
+// with the front below it as it is then: a successor when it was made (its
+// parent on top), and a state the passed list widened (a convex hull)
+// again here, as it is no longer the one tested. The search ends because
+// of this. The zones come from a finite set (bounded by the extrapolation;
+// a hull takes the larger of each pair of bounds), and a state that
+// includes a front state of its discrete part closes a loop, which stops
+// the search; so the front never holds a state and a later one that
+// includes it, and its height is bounded. Once a state has left the front,
+// the entries off the front cover it for good (an entry is taken out only
+// by one that includes it, and a hull only grows), so it goes onto the
+// front again only while a copy of it is still there.
+//
 // Settings: option::SYSTEM (kept counted), option::PASSEDLIST (the
 // passed list, not owned); the list must be set before the first get.
 class BackFrontFilter : public pipeline::Buffer<Succ, Step> {
@@ -36,6 +49,10 @@ public:
     BackFrontFilter& operator=(const BackFrontFilter&) = delete;
 
     void setProperty(const char* key, void* value) override;
+    // The loop test that a state widened by the passed list is put into
+    // before it goes onto the front (the pair is only read); none at
+    // construction.
+    void connectLoopTest(pipeline::Sink<Succ>* loopTest) { loopTest_ = loopTest; }
     // Pushes a step of the pair's state (taken) and edges. True.
     bool put(Succ* pair) override;
     // The next step to expand, also left on top of the front; false when
@@ -64,10 +81,15 @@ private:
     // the reduction leaves it unstored and it was not taken before
     // (RevisitDetector, which records it).
     bool isTransient(const Step& step);
+    // Puts the step of a widened state into the loop test; on failure the
+    // entry leaves the path, the state goes back to its pool and the
+    // exception passes.
+    void testWidened(const Step& step, const void* entry);
 
     base::Handle<FrontStack> front_;
     base::Handle<System> system_;
     PassedList* passed_ = nullptr;
+    pipeline::Sink<Succ>* loopTest_ = nullptr;
     WaitingNode* waiting_ = nullptr;
     RevisitDetector explored_;
 };

@@ -56,6 +56,7 @@ LivenessChecker::LivenessChecker(const FilterConfiguration& configuration)
     repeater_->connect(deadlockDetector_);
     repeater_->connect(loopDetector_);
     repeater_->connect(backFront_);
+    backFront_->connectLoopTest(loopDetector_);
 }
 
 void LivenessChecker::start()

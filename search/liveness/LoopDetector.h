@@ -25,7 +25,9 @@
 // first): a successor included in a front state without including it is
 // explored, not pruned, so the search goes round the cycle again itself.
 // The zone graph is finite, so a path that keeps to a cycle of the model
-// meets a state of its own again (closed here) or one a finished state
+// meets a state of its own again (closed here; a state the passed list
+// widens as it goes onto the path is tested here again, see
+// BackFrontFilter) or one a finished state
 // covers; and a finished state leads to no cycle, since each of its
 // successors was reported, explored and finished, or covered by a
 // finished state, whose runs include those of the state it covers. So a

@@ -32,6 +32,13 @@ void ConvexHullStateSet::setProperty(const char* key, void* value)
         entryUnits_ = pool_.unitsFor(stateOffset + static_cast<const System*>(value)->getStateBytes());
 }
 
+int ConvexHullStateSet::insertOnPath(GlobalState* state, Key* key)
+{
+    widened_ = false;
+    const int answer = AbstractStateSet::insertOnPath(state, key);
+    return widened_ ? answer | WIDENED : answer;
+}
+
 GlobalState* ConvexHullStateSet::stateOf(Entry* entry)
 {
     return std::launder(reinterpret_cast<GlobalState*>(reinterpret_cast<char*>(entry) + stateOffset));
@@ -68,6 +75,7 @@ int ConvexHullStateSet::compare(Entry* entry, GlobalState* state, const uint64_t
     default:
         dbm_convex_hull(kept->bounds(), mine->bounds(), kept->dimension());
         region::copyTo(kept, mine);
+        widened_ = true;
         return 0;
     }
 }

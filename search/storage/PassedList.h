@@ -24,10 +24,13 @@ public:
     // As put, for a state that goes onto the search's current path; *entry
     // is what to pass to leavePath when it leaves the path, null when
     // there is nothing to leave (always so here and where the state is
-    // not new). Lists that keep the front rule override both.
-    virtual bool putOnPath(GlobalState* state, const void** entry)
+    // not new). *widened tells whether the list widened the new state's
+    // zone beyond the one offered (a convex hull). Lists that keep the
+    // front rule override both.
+    virtual bool putOnPath(GlobalState* state, const void** entry, bool* widened)
     {
         *entry = nullptr;
+        *widened = false;
         return put(state);
     }
     // The state of putOnPath's entry (not null) has left the path: from

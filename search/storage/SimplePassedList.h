@@ -31,12 +31,13 @@ public:
         return (set_->insert(state, false, &unused, false) & StateSet<K>::NEW) != 0;
     }
 
-    bool putOnPath(GlobalState* state, const void** entry) override
+    bool putOnPath(GlobalState* state, const void** entry, bool* widened) override
     {
         K key{};
-        const bool added = (set_->insertOnPath(state, &key) & StateSet<K>::NEW) != 0;
+        const int answer = set_->insertOnPath(state, &key);
         *entry = key;
-        return added;
+        *widened = (answer & StateSet<K>::WIDENED) != 0;
+        return (answer & StateSet<K>::NEW) != 0;
     }
     void leavePath(const void* entry, GlobalState* state) override
     {

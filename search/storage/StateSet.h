@@ -13,8 +13,8 @@
 template <class K>
 class StateSet : public pipeline::Connectable {
 public:
-    // Bits of insert's answer.
-    enum : int { NEW = 1, KEYED = 2 };
+    // Bits of the answers of insert and insertOnPath.
+    enum : int { NEW = 1, KEYED = 2, WIDENED = 4 };
 
     // Walks the stored entries; the set must not change meanwhile.
     class Enumerator : public base::Object {
@@ -34,9 +34,11 @@ public:
     // cover the state nor are taken out by it, and the state's own entry
     // is on the path until leavePath. Answers 0, with *key null, when an
     // entry off the path covers the state; otherwise NEW with *key a locked
-    // key to the entry that holds it. An entry is locked exactly while it
-    // is on the path (the caller locks entries through insertOnPath only),
-    // so the walk meets no locked entry and has no key to forward.
+    // key to the entry that holds it, and WIDENED besides when the set
+    // widened the state's zone beyond the one offered. An entry is locked
+    // exactly while it is on the path (the caller locks entries through
+    // insertOnPath only), so the walk meets no locked entry and has no key
+    // to forward.
     virtual int insertOnPath(GlobalState* state, K* key) = 0;
     // Takes the key's entry off the path and unlocks the key; state is the
     // one insertOnPath stored there. From now on the entry covers, and a

@@ -300,6 +300,42 @@ TEST_F(StateSetTest, TheConvexHullSetWidensOneEntryPerDiscretePart)
     EXPECT_EQ(set->insert(state({}, 1, 0, 1, 1, 6), false, nullptr, false), COVERED);  // meta only
 }
 
+// The path's state is the hull, not the one offered, exactly when the
+// hull is larger than it; the exact set never widens.
+TEST_F(StateSetTest, OnlyAHullLargerThanTheOfferedStateIsWidenedOnThePath)
+{
+    constexpr int WIDENED = StateSet<Key>::WIDENED;
+    auto set = hullSet();
+    Key key = nullptr;
+    GlobalState* first = zoned(1, 1, 3);
+    EXPECT_EQ(set->insertOnPath(first, &key), NEW);
+    set->leavePath(key, first);
+    GlobalState* larger = zoned(1, 2, 3);
+    EXPECT_EQ(set->insertOnPath(larger, &key), NEW);
+    EXPECT_EQ(uppers(larger), std::pair(le(2), le(3)));
+    set->leavePath(key, larger);
+    GlobalState* unrelated = zoned(1, 3, 1);
+    EXPECT_EQ(set->insertOnPath(unrelated, &key), NEW | WIDENED);
+    EXPECT_EQ(uppers(unrelated), std::pair(le(3), le(3)));
+    // On the path the entry covers nothing: a new entry, not widened.
+    GlobalState* below = zoned(1, 1, 4);
+    Key second = nullptr;
+    EXPECT_EQ(set->insertOnPath(below, &second), NEW);
+    EXPECT_EQ(uppers(below), std::pair(le(1), le(4)));
+    EXPECT_EQ(set->size(), 2u);
+    set->leavePath(second, below);
+    set->leavePath(key, unrelated);
+
+    auto exact = dbmSet();
+    GlobalState* one = zoned(1, 1, 3);
+    EXPECT_EQ(exact->insertOnPath(one, &key), NEW);
+    exact->leavePath(key, one);
+    GlobalState* two = zoned(1, 3, 1);
+    EXPECT_EQ(exact->insertOnPath(two, &key), NEW);
+    EXPECT_EQ(uppers(two), std::pair(le(3), le(1)));
+    exact->leavePath(key, two);
+}
+
 TEST_F(StateSetTest, TheTableGrowsAtThe8193rdEntryAndEnumeratesEachOnce)
 {
     std::unique_ptr<AbstractStateSet> sets[] = {dbmSet(), hullSet()};
