@@ -111,10 +111,35 @@ void unmarkChunkStart(std::uintptr_t address)
     leaf[granule / 64] &= ~(std::uint64_t(1) << (granule % 64));
 }
 
+// Memory given back is unmapped in runs of neighbours, up to this many
+// bytes a call: one call per chunk costs about ten times as much.
+constexpr std::size_t largestRun = 16 * chunkBytes;
+char* runStart = nullptr;
+std::size_t runBytes = 0;
+
+void unmapRun()
+{
+    if (runBytes != 0)
+        munmap(runStart, runBytes);
+    runBytes = 0;
+}
+
 void unmap(void* memory, std::size_t bytes)
 {
-    munmap(memory, bytes);
     mapped -= bytes;
+    auto* start = static_cast<char*>(memory);
+    if (runBytes != 0 && start == runStart + runBytes) {
+        runBytes += bytes;
+    } else if (runBytes != 0 && start + bytes == runStart) {
+        runStart = start;
+        runBytes += bytes;
+    } else {
+        unmapRun();
+        runStart = start;
+        runBytes = bytes;
+    }
+    if (runBytes >= largestRun)
+        unmapRun();
 }
 
 // Where the last chunk was mapped: the system maps downwards, so the next
@@ -136,6 +161,7 @@ char* keepCovered(char* memory, std::size_t bytes)
 // than asked for and gives back the ends.
 char* mapAligned(std::size_t bytes)
 {
+    unmapRun();
     const std::size_t span = bytes + chunkBytes - pageBytes;
     if (span < bytes)
         return nullptr;
@@ -154,6 +180,7 @@ char* mapAligned(std::size_t bytes)
 // One chunk's memory, asked for below the last chunk first.
 char* mapChunk()
 {
+    unmapRun();
     if (lastChunk != nullptr) {
         void* memory = mmap(lastChunk - chunkBytes, chunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                             -1, 0);
@@ -388,6 +415,7 @@ void close(ArenaState* arena)
     }
     releaseSpares(*arena);
     unmap(arena, pageBytes);
+    unmapRun();
 }
 
 } // namespace
