@@ -15,6 +15,10 @@ constexpr std::size_t pageBytes = 4096;
 // address rounded down.
 constexpr std::size_t chunkBytes = std::size_t(1) << 16;
 constexpr std::size_t chunkMask = chunkBytes - 1;
+// A size class's only chunk in an arena is shorter: a small model uses
+// many classes and few blocks of most. The rest of its 64 KiB is not the
+// arena's.
+constexpr std::size_t firstChunkBytes = chunkBytes / 4;
 // The chunk's header; blocks begin after it, at a multiple of their
 // alignment up to this.
 constexpr std::size_t headerBytes = 128;
@@ -142,26 +146,36 @@ void unmap(void* memory, std::size_t bytes)
         unmapRun();
 }
 
-// Where the last chunk was mapped: the system maps downwards, so the next
-// chunk is asked for just below it, which is a multiple of the chunk size.
-char* lastChunk = nullptr;
+// Where the last mapping began: the system maps downwards, so the next
+// one is asked for just below it, at a multiple of the chunk size.
+char* lastMapping = nullptr;
 
 // Keeps `bytes` of `memory` when the address is covered; null otherwise.
 char* keepCovered(char* memory, std::size_t bytes)
 {
     mapped += bytes;
     if (covered(reinterpret_cast<std::uintptr_t>(memory) + bytes - 1))
-        return memory;
+        return lastMapping = memory;
     unmap(memory, bytes);
     return nullptr;
 }
 
 // `bytes` (a multiple of the page) at a multiple of the chunk size, within
-// the covered addresses; null when the system maps no more. Maps more
-// than asked for and gives back the ends.
+// the covered addresses; null when the system maps no more. Asks for the
+// place below the last mapping first; when the system maps elsewhere,
+// maps more than asked for and gives back the ends.
 char* mapAligned(std::size_t bytes)
 {
     unmapRun();
+    const auto below = reinterpret_cast<std::uintptr_t>(lastMapping) - bytes;
+    if (lastMapping != nullptr && below < reinterpret_cast<std::uintptr_t>(lastMapping)) {
+        void* hint = reinterpret_cast<void*>(below & ~std::uintptr_t(chunkMask));
+        void* memory = mmap(hint, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == hint)
+            return keepCovered(static_cast<char*>(memory), bytes);
+        if (memory != MAP_FAILED)
+            munmap(memory, bytes);
+    }
     const std::size_t span = bytes + chunkBytes - pageBytes;
     if (span < bytes)
         return nullptr;
@@ -175,22 +189,6 @@ char* mapAligned(std::size_t bytes)
     if (start + span != aligned + bytes)
         munmap(reinterpret_cast<void*>(aligned + bytes), start + span - (aligned + bytes));
     return keepCovered(reinterpret_cast<char*>(aligned), bytes);
-}
-
-// One chunk's memory, asked for below the last chunk first.
-char* mapChunk()
-{
-    unmapRun();
-    if (lastChunk != nullptr) {
-        void* memory = mmap(lastChunk - chunkBytes, chunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                            -1, 0);
-        if (memory != MAP_FAILED) {
-            if ((reinterpret_cast<std::uintptr_t>(memory) & chunkMask) == 0)
-                return lastChunk = keepCovered(static_cast<char*>(memory), chunkBytes);
-            munmap(memory, chunkBytes);
-        }
-    }
-    return lastChunk = mapAligned(chunkBytes);
 }
 
 std::size_t roundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) & ~(unit - 1); }
@@ -257,31 +255,34 @@ void releaseSpares(ArenaState& arena)
         unmap(arena.spares[--arena.spareCount], chunkBytes);
 }
 
-// 64 KiB of mapped memory for a new chunk: a spare, else a new mapping.
-char* freshChunkMemory(ArenaState& arena)
+// Mapped memory for a new chunk of `bytes`: a spare when it is a whole
+// chunk, else a new mapping.
+char* freshChunkMemory(ArenaState& arena, std::size_t bytes)
 {
-    if (arena.spareCount > 0)
+    if (bytes == chunkBytes && arena.spareCount > 0)
         return reinterpret_cast<char*>(arena.spares[--arena.spareCount]);
-    return mapChunk();
+    return mapAligned(bytes);
 }
 
 // A new current chunk for the size class, null when none can be mapped.
 Chunk* startChunk(ArenaState& arena, int sizeClass)
 {
-    char* memory = freshChunkMemory(arena);
+    const bool only = arena.current[sizeClass] == nullptr && arena.withRoom[sizeClass] == nullptr;
+    const std::size_t bytes = only ? firstChunkBytes : chunkBytes;
+    char* memory = freshChunkMemory(arena, bytes);
     if (memory == nullptr)
         return nullptr;
     if (!markChunkStart(reinterpret_cast<std::uintptr_t>(memory))) {
-        unmap(memory, chunkBytes);
+        unmap(memory, bytes);
         return nullptr;
     }
     auto* chunk = reinterpret_cast<Chunk*>(memory);
     const std::size_t size = blockSizes[sizeClass];
     chunk->freeBlocks = nullptr;
     chunk->untouched = memory + headerBytes;
-    chunk->end = chunk->untouched + (chunkBytes - headerBytes) / size * size;
+    chunk->end = chunk->untouched + (bytes - headerBytes) / size * size;
     chunk->largeBlock = nullptr;
-    chunk->mappedBytes = chunkBytes;
+    chunk->mappedBytes = bytes;
     chunk->live = 0;
     chunk->sizeClass = std::uint16_t(sizeClass);
     chunk->listed = true;
@@ -349,6 +350,9 @@ void* allocateSmall(ArenaState& arena, int sizeClass)
 void* allocateLarge(ArenaState& arena, std::size_t bytes, std::size_t alignment)
 {
     const std::size_t offset = alignment > headerBytes ? alignment : headerBytes;
+    // Even an empty block lies inside its mapping.
+    if (bytes == 0)
+        bytes = 1;
     if (bytes > SIZE_MAX - offset - chunkBytes)
         return nullptr;
     const std::size_t length = roundUp(offset + bytes, pageBytes);
@@ -393,10 +397,10 @@ void chunkEmptied(Chunk* chunk)
         unlinkWithRoom(*arena, chunk);
     unlinkChunk(*arena, chunk);
     unmarkChunkStart(reinterpret_cast<std::uintptr_t>(chunk));
-    if (arena->spareCount < spareLimit)
+    if (chunk->mappedBytes == chunkBytes && arena->spareCount < spareLimit)
         arena->spares[arena->spareCount++] = chunk;
     else
-        unmap(chunk, chunkBytes);
+        unmap(chunk, chunk->mappedBytes);
 }
 
 void close(ArenaState* arena)
@@ -472,9 +476,10 @@ bool freeArenaBlock(void* block) noexcept
     if (!covered(address) || !isChunkStart(start))
         return false;
     auto* chunk = reinterpret_cast<Chunk*>(start);
+    // The rest of the 64 KiB after a chunk's mapping is not the arena's.
+    if (address - start >= chunk->mappedBytes)
+        return false;
     if (chunk->sizeClass == largeClass) {
-        // The rest of the granule after a large block's mapping is not the
-        // arena's.
         if (block != chunk->largeBlock)
             return false;
         if (chunk->arena != nullptr)

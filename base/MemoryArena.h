@@ -8,8 +8,8 @@
 // one is still there, lies above it.)
 //
 // While an arena is current, allocateInCurrentArena serves from it. Blocks
-// of up to 8 KiB share 64 KiB chunks, one block size a chunk; larger ones
-// get a mapping of their own. A chunk goes back to the system as soon as
+// of up to 8 KiB share 64 KiB chunks, one block size a chunk (16 KiB for
+// the only chunk of its size); larger ones get a mapping of their own. A chunk goes back to the system as soon as
 // nothing in it lives any more (an arena keeps at most a few empty ones
 // for reuse until it is closed). A block may outlive its arena: it then
 // keeps its chunk mapped until it is freed, by freeArenaBlock as always.

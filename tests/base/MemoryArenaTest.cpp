@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 using base::MemoryArena;
@@ -115,6 +117,14 @@ TEST_F(MemoryArenaTest, LeavesOtherMemoryAlone)
     EXPECT_FALSE(base::freeArenaBlock(nullptr));
     EXPECT_FALSE(base::freeArenaBlock(large + 16));
     EXPECT_FALSE(base::freeArenaBlock(large + 70000));
+    // Other memory mapped just after a short chunk, in the same 64 KiB.
+    const std::uintptr_t granule = reinterpret_cast<std::uintptr_t>(small) & ~std::uintptr_t(0xffff);
+    void* after = mmap(reinterpret_cast<void*>(granule + 0x8000), 4096, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (after != MAP_FAILED) {
+        EXPECT_FALSE(base::freeArenaBlock(after));
+        munmap(after, 4096);
+    }
     std::free(heap);
     EXPECT_TRUE(base::freeArenaBlock(large));
     EXPECT_TRUE(base::freeArenaBlock(small));
