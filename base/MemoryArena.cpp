@@ -403,6 +403,21 @@ void chunkEmptied(Chunk* chunk)
         unmap(chunk, chunk->mappedBytes);
 }
 
+// Unmaps the arena's empty chunks, the current ones among them, and its
+// spares: an arena that is not current keeps no memory it does not use.
+void trim(ArenaState& arena)
+{
+    for (Chunk*& current : arena.current) {
+        if (current != nullptr && current->live == 0) {
+            unlinkChunk(arena, current);
+            unmapChunk(current);
+            current = nullptr;
+        }
+    }
+    releaseSpares(arena);
+    unmapRun();
+}
+
 void close(ArenaState* arena)
 {
     if (arena == nullptr)
@@ -447,7 +462,13 @@ MemoryArena& MemoryArena::operator=(MemoryArena&& other) noexcept
     return *this;
 }
 
-void makeArenaCurrent(const MemoryArena* arena) noexcept { currentArena = arena != nullptr ? arena->state_ : nullptr; }
+void makeArenaCurrent(const MemoryArena* arena) noexcept
+{
+    ArenaState* next = arena != nullptr ? arena->state_ : nullptr;
+    if (currentArena != nullptr && currentArena != next)
+        trim(*currentArena);
+    currentArena = next;
+}
 
 void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment) noexcept
 {

@@ -9,9 +9,10 @@
 //
 // While an arena is current, allocateInCurrentArena serves from it. Blocks
 // of up to 8 KiB share 64 KiB chunks, one block size a chunk (16 KiB for
-// the only chunk of its size); larger ones get a mapping of their own. A chunk goes back to the system as soon as
-// nothing in it lives any more (an arena keeps at most a few empty ones
-// for reuse until it is closed). A block may outlive its arena: it then
+// the only chunk of its size); larger ones get a mapping of their own. A
+// chunk goes back to the system as soon as nothing in it lives any more;
+// the current arena keeps a few empty ones for reuse until another is
+// made current or it is closed. A block may outlive its arena: it then
 // keeps its chunk mapped until it is freed, by freeArenaBlock as always.
 //
 // Nothing here allocates from the heap or throws, and nothing here is safe
@@ -46,6 +47,7 @@ private:
 };
 
 // Makes `arena` the one allocateInCurrentArena serves from; null for none.
+// The arena that was current gives back the chunks it keeps empty.
 void makeArenaCurrent(const MemoryArena* arena) noexcept;
 
 // A block of at least `bytes` (0 counts as 1) aligned to `alignment`, a

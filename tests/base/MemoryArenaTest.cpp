@@ -131,7 +131,8 @@ TEST_F(MemoryArenaTest, LeavesOtherMemoryAlone)
 }
 
 // A model's many small blocks, freed while their arena is open: all but a
-// few empty chunks go back at once, and the rest when it is closed.
+// few empty chunks go back at once, and the rest when another arena is
+// made current.
 TEST_F(MemoryArenaTest, AnOpenArenaUnmapsChunksNothingLivesIn)
 {
     {
@@ -144,6 +145,9 @@ TEST_F(MemoryArenaTest, AnOpenArenaUnmapsChunksNothingLivesIn)
         for (void* block : blocks)
             ASSERT_TRUE(base::freeArenaBlock(block));
         EXPECT_LT(extra(), std::size_t(1) << 20);
+        // Made not current, it keeps only its bookkeeping.
+        base::makeArenaCurrent(nullptr);
+        EXPECT_LE(extra(), std::size_t(4096));
     }
     EXPECT_EQ(extra(), 0u);
 }

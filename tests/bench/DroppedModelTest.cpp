@@ -3,7 +3,7 @@
 // declarations is gone takes every upload that a server that never had it
 // takes. The smallest limit under which a server with the lamp takes a
 // large array is found by bisection; under it, the same upload after the
-// large model was replaced by the lamp is taken.
+// large model is taken.
 
 #include "tests/Sanitized.h"
 #include "tests/server/fixtures/LampModel.h"
@@ -20,22 +20,23 @@ using testing_server::lampModel;
 
 std::string upload(const std::string& document) { return "newXMLSystem2\n" + document + ".\n"; }
 
-// A model of one location P.A with `declarations`.
-std::string oneLocation(const std::string& declarations)
+// A model of one location P.A with `declarations` and the system line
+// `system`.
+std::string oneLocation(const std::string& declarations, const std::string& system = "system P;")
 {
     return "<nta><declaration>" + declarations + "</declaration><template><name>P</name>"
            "<location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
-           "<system>system P;</system></nta>\n";
+           "<system>" + system + "</system></nta>\n";
 }
 
 // Every declaration is a handful of small blocks of the parsed and the
 // compiled model.
-std::string manyDeclarations()
+std::string manyDeclarations(const std::string& system)
 {
     std::string declarations;
     for (int k = 0; k < 20000; ++k)
         declarations += "int v" + std::to_string(k) + ";\n";
-    return oneLocation(declarations);
+    return oneLocation(declarations, system);
 }
 
 // Its compiled tables are a few large blocks.
@@ -74,8 +75,15 @@ TEST(DroppedModel, LeavesRoomForWhatAServerWithoutItTakes)
         const int middle = (refused + served) / 2;
         (servedWhole(lamp, middle) ? served : refused) = middle;
     }
-    const std::string dropped = upload(manyDeclarations()) + upload(lampModel);
-    EXPECT_TRUE(servedWhole(dropped, served)) << "under " << served << " MiB";
+    // The large model is replaced by the lamp, or it is an upload's own
+    // model, refused for an error at its end.
+    const struct {
+        const char* name;
+        std::string uploads;
+    } sessions[] = {{"replaced by the lamp", upload(manyDeclarations("system P;")) + upload(lampModel)},
+                    {"refused for an error", upload(lampModel) + upload(manyDeclarations("system Q;"))}};
+    for (const auto& session : sessions)
+        EXPECT_TRUE(servedWhole(session.uploads, served)) << session.name << ", under " << served << " MiB";
 }
 
 } // namespace
