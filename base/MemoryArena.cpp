@@ -11,8 +11,8 @@ namespace base {
 namespace {
 
 constexpr std::size_t pageBytes = 4096;
-// Chunks start at multiples of their size, so a block's chunk is its
-// address rounded down.
+// Chunks start at multiples of 64 KiB, so a block's chunk is its address
+// rounded down.
 constexpr std::size_t chunkBytes = std::size_t(1) << 16;
 constexpr std::size_t chunkMask = chunkBytes - 1;
 // A size class's only chunk in an arena is shorter: a small model uses
@@ -24,7 +24,7 @@ constexpr std::size_t firstChunkBytes = chunkBytes / 4;
 constexpr std::size_t headerBytes = 128;
 constexpr std::size_t largestSmallBlock = 8192;
 constexpr std::size_t largestAlignment = chunkBytes / 2;
-// Empty chunks an open arena keeps for reuse.
+// Empty 64 KiB chunks the current arena keeps for reuse.
 constexpr int spareLimit = 4;
 
 constexpr std::size_t blockSizes[] = {16,   32,   48,   64,   80,   96,   112,  128,  144,  160,  176,  192,
