@@ -44,11 +44,12 @@ struct FreedMemoryReturned {
     ~FreedMemoryReturned() { returnFreeMemoryToSystem(); }
 };
 
-// Compiles `system` into `installed`, which makes it and `arena`, the one it
-// was allocated in, current until it is dropped unkept. When its initial state cannot be computed (an
-// initialiser out of range) the failure is recorded in `errors` and
-// `installed` stays empty; then, as after any other failure, which passes,
-// the previous model stays current, without a checker.
+// Compiles `system` into `installed`, which makes it and `arena`, the one
+// it was allocated in, current until it is dropped unkept. When its
+// initial state cannot be computed (an initialiser out of range) the
+// failure is recorded in `errors` and `installed` stays empty; then, as
+// after any other failure, which passes, the previous model stays
+// current, without a checker.
 void install(std::optional<ModelInstallation>& installed, std::unique_ptr<VEKT::TimedAutomataSystem> system,
              base::MemoryArena& arena, VEKT::ErrorCollector& errors)
 {
