@@ -1,6 +1,10 @@
 #include "server/FrontEnd.h"
 
+#include "model/compile/ConstantCache.h"
 #include "model/state/GlobalState.h"
+#include "model/tables/ChannelInfo.h"
+#include "model/tables/ClockInfo.h"
+#include "model/tables/VariableInfo.h"
 #include "server/ProtocolError.h"
 
 #include <utility>
@@ -38,26 +42,57 @@ ModelChecker& ensureChecker()
     return *front.currentChecker;
 }
 
-ModelInstallation::ModelInstallation(std::unique_ptr<VEKT::TimedAutomataSystem> model)
+namespace {
+
+// The engine's process-wide tables and constant cache, made on first use,
+// live for the whole run: made outside every model's arena, they keep
+// none of its chunks.
+bool makeProcessWideTables()
+{
+    VariableInfo::integers();
+    VariableInfo::metas();
+    ClockInfo::rows();
+    ChannelInfo::rows();
+    getConstant(0);
+    return true;
+}
+
+} // namespace
+
+ReadingArena::ReadingArena() : front_(frontEnd())
+{
+    static const bool madeOutsideArenas = makeProcessWideTables();
+    (void)madeOutsideArenas;
+    base::makeArenaCurrent(&arena);
+}
+
+ReadingArena::~ReadingArena() { base::makeArenaCurrent(&front_.currentArena); }
+
+ModelInstallation::ModelInstallation(std::unique_ptr<VEKT::TimedAutomataSystem> model, base::MemoryArena arena)
 {
     FrontEndState& front = frontEnd();
     dropChecker();
     startChecker(front, model.get());
     previous_ = std::exchange(front.currentSystem, std::move(model));
+    previousArena_.emplace(std::move(front.currentArena));
+    front.currentArena = std::move(arena);
 }
 
 ModelInstallation::~ModelInstallation()
 {
     if (kept_)
         return;
+    FrontEndState& front = frontEnd();
     dropChecker();
-    frontEnd().currentSystem = std::move(previous_);
+    front.currentSystem = std::move(previous_);
+    front.currentArena = std::move(*previousArena_);
 }
 
 void ModelInstallation::keep()
 {
     kept_ = true;
     previous_.reset();
+    previousArena_.reset();
 }
 
 void dropChecker()

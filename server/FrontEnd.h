@@ -5,11 +5,13 @@
 // run and is changed only by the command handlers.
 
 #include "base/Handle.h"
+#include "base/MemoryArena.h"
 #include "parser/parsed/TimedAutomataSystem.h"
 #include "search/Options.h"
 #include "search/checker/ModelChecker.h"
 
 #include <memory>
+#include <optional>
 
 class GlobalState;
 
@@ -24,6 +26,9 @@ struct FrontEndState {
     // The search settings every new checker copies.
     Options options;
 
+    // What the current model and its checkers allocate: the arena that is
+    // current while no model is being read. It outlives the model.
+    base::MemoryArena currentArena;
     // The last model accepted without errors.
     std::unique_ptr<VEKT::TimedAutomataSystem> currentSystem;
     // The checker of currentSystem under options; empty until a command
@@ -46,19 +51,39 @@ FrontEndState& frontEnd();
 // no model has been accepted; compilation failures pass, with no checker.
 ModelChecker& ensureChecker();
 
-// An upload's model on its way to becoming the current model. The
-// constructor drops the checker and builds one for `model`, which is then
-// current, with the new checker and a copy of its initial state as the
-// simulation state; the previous model is kept aside. keep() deletes the
-// previous model. Without keep(), the destructor makes the previous model
-// current again, without a checker, and deletes `model`; this needs no
-// memory, and the next ensureChecker compiles the previous model again.
-// A failure of the constructor (out of memory, an initialiser that cannot
-// be evaluated, a compilation failure) passes and leaves the previous
-// model current, without a checker: no part of `model` stays active.
+// A new arena for a model being read, current from construction on, so
+// that the model and whatever is made for it until the destructor are
+// allocated there. The destructor makes the current model's arena current
+// again, whichever model that is by then, and closes this arena unless a
+// ModelInstallation took it.
+class ReadingArena {
+public:
+    ReadingArena();
+    ~ReadingArena();
+    ReadingArena(const ReadingArena&) = delete;
+    ReadingArena& operator=(const ReadingArena&) = delete;
+
+    base::MemoryArena arena;
+
+private:
+    FrontEndState& front_;
+};
+
+// An upload's model on its way to becoming the current model, with the
+// arena it was allocated in. The constructor drops the checker and builds
+// one for `model`, which is then current, with the new checker and a copy
+// of its initial state as the simulation state; the previous model and
+// its arena are kept aside. keep() deletes the previous model and closes
+// its arena. Without keep(), the destructor makes the previous model and
+// arena current again, without a checker, deletes `model` and closes
+// `arena`; this needs no memory, and the next ensureChecker compiles the
+// previous model again. A failure of the constructor (out of memory, an
+// initialiser that cannot be evaluated, a compilation failure) passes and
+// leaves the previous model current, without a checker: no part of
+// `model` stays active.
 class ModelInstallation {
 public:
-    explicit ModelInstallation(std::unique_ptr<VEKT::TimedAutomataSystem> model);
+    ModelInstallation(std::unique_ptr<VEKT::TimedAutomataSystem> model, base::MemoryArena arena);
     ~ModelInstallation();
     ModelInstallation(const ModelInstallation&) = delete;
     ModelInstallation& operator=(const ModelInstallation&) = delete;
@@ -67,6 +92,7 @@ public:
 
 private:
     std::unique_ptr<VEKT::TimedAutomataSystem> previous_;
+    std::optional<base::MemoryArena> previousArena_;
     bool kept_ = false;
 };
 

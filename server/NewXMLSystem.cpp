@@ -44,16 +44,17 @@ struct FreedMemoryReturned {
     ~FreedMemoryReturned() { returnFreeMemoryToSystem(); }
 };
 
-// Compiles `system` into `installed`, which makes it current until it is
-// dropped unkept. When its initial state cannot be computed (an
-// initialiser out of range) the failure is recorded in `errors` and
-// `installed` stays empty; then, as after any other failure, which passes,
-// the previous model stays current, without a checker.
+// Compiles `system` into `installed`, which makes it and `arena`, the one
+// it was allocated in, current until it is dropped unkept. When its
+// initial state cannot be computed (an initialiser out of range) the
+// failure is recorded in `errors` and `installed` stays empty; then, as
+// after any other failure, which passes, the previous model stays
+// current, without a checker.
 void install(std::optional<ModelInstallation>& installed, std::unique_ptr<VEKT::TimedAutomataSystem> system,
-             VEKT::ErrorCollector& errors)
+             base::MemoryArena& arena, VEKT::ErrorCollector& errors)
 {
     try {
-        installed.emplace(std::move(system));
+        installed.emplace(std::move(system), std::move(arena));
     } catch (const CannotEvaluateExpression& failure) {
         errors.setPath(nullptr);
         errors.addError("%s", failure.what());
@@ -74,17 +75,19 @@ std::unique_ptr<VEKT::TimedAutomataSystem> loadText(std::string text, VEKT::Erro
 // The checker goes first, whatever the upload's outcome; a model with
 // errors leaves the previous one current. The whole block is read before
 // anything is made for it, and the new model stays current only once its
-// whole answer has been written.
+// whole answer has been written. The model is allocated in an arena of its
+// own, which goes with it.
 void newXMLSystem2(std::istream& request, std::ostream& answer)
 {
     const FreedMemoryReturned afterwards;
     dropChecker();
     std::string text = readModelBlock(request);
+    ReadingArena reading;
     VEKT::ErrorCollector errors;
     std::unique_ptr<VEKT::TimedAutomataSystem> system = loadText(std::move(text), errors);
     std::optional<ModelInstallation> installed;
     if (!errors.hasErrors())
-        install(installed, std::move(system), errors);
+        install(installed, std::move(system), reading.arena, errors);
     writeModelMessages(answer, errors);
     if (errors.hasErrors()) {
         answer << ".\n";

@@ -45,7 +45,7 @@ TEST(ModelInstallation, UnkeptGivesThePreviousModelBackWithoutAChecker)
     const VEKT::TimedAutomataSystem* previous = frontEnd().currentSystem.get();
     const std::string expected = answers(checks);
     {
-        ModelInstallation installed(parsed(testing_server::ModelDocument::rich().text() + "\n"));
+        ModelInstallation installed(parsed(testing_server::ModelDocument::rich().text() + "\n"), base::MemoryArena());
         EXPECT_NE(frontEnd().currentSystem.get(), previous);
         EXPECT_TRUE(frontEnd().currentChecker);
     }
@@ -61,7 +61,7 @@ TEST(ModelInstallation, KeptReplacesThePreviousModel)
     std::unique_ptr<VEKT::TimedAutomataSystem> model = parsed(lampModel);
     const VEKT::TimedAutomataSystem* installedModel = model.get();
     {
-        ModelInstallation installed(std::move(model));
+        ModelInstallation installed(std::move(model), base::MemoryArena());
         installed.keep();
     }
     EXPECT_EQ(frontEnd().currentSystem.get(), installedModel);
