@@ -13,7 +13,8 @@
 // memory and written whole once the handler returns. ProtocolError,
 // InputError and ClockBoundOutOfRange are answered with what the handler
 // had written, then "error", the message and "."; exhausted memory with the
-// five-line out-of-memory answer alone; the loop goes on after both. Any
+// five-line out-of-memory answer alone, once releaseRefusedMemory has given
+// back what the request took; the loop goes on after both. Any
 // other exception gets what the handler had written, then "error",
 // "CAUGHT EXCEPTION: " and its message, ".". `out` is flushed after every
 // answer.

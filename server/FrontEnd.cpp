@@ -1,6 +1,8 @@
 #include "server/FrontEnd.h"
 
+#include "model/FreeMemory.h"
 #include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "server/ProtocolError.h"
 
 #include <utility>
@@ -70,6 +72,14 @@ void dropChecker()
     front.simulationState = nullptr;
     front.simulationStateEmpty = false;
     front.currentChecker = nullptr;
+}
+
+void releaseRefusedMemory() noexcept
+{
+    const FrontEndState& front = frontEnd();
+    System* system = front.currentChecker ? front.currentChecker->getCompiledSystem() : nullptr;
+    if (system != nullptr && system->releaseFreeChunks())
+        returnFreeMemoryToSystem();
 }
 
 void replaceSimulationState(GlobalState* state, bool emptyZone)

@@ -36,7 +36,9 @@ public:
     BackFrontFilter& operator=(const BackFrontFilter&) = delete;
 
     void setProperty(const char* key, void* value) override;
-    // Pushes a step of the pair's state (taken) and edges. True.
+    // Pushes a step of the pair's state (taken) and edges. True. When
+    // memory is exhausted the state goes back to its pool and
+    // std::bad_alloc passes.
     bool put(Succ* pair) override;
     // The next step to expand, also left on top of the front; false when
     // no step is left (the front is then empty). When memory is exhausted

@@ -70,10 +70,16 @@ bool ExpansionFilter::acceptSuccessor(Succ* pair)
 
 bool ExpansionFilter::forwardState(GlobalState* state)
 {
-    if (firstVisit(state))
-        collecting_->push_back(state);
-    else
+    if (!firstVisit(state)) {
         state->release();
+        return true;
+    }
+    try {
+        collecting_->push_back(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
     return true;
 }
 
@@ -90,8 +96,14 @@ bool ExpansionFilter::firstVisit(GlobalState* state)
 
 void ExpansionFilter::push(GlobalState* state)
 {
-    if (frames_.size() == depth_)
-        frames_.emplace_back();
+    if (frames_.size() == depth_) {
+        try {
+            frames_.emplace_back();
+        } catch (...) {
+            state->release();
+            throw;
+        }
+    }
     Frame& frame = frames_[depth_++];
     frame.state = state;
     frame.children.clear();
