@@ -10,6 +10,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -89,9 +90,23 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
     return out ? 0 : 1;
 }
 
+void endStartUpWithoutMemory() noexcept
+{
+    static const char message[] = "Out of memory at start-up\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+        // Nothing else can be told.
+    }
+    std::_Exit(1);
+}
+
 int runServer(CommandLookup lookup)
 {
-    std::ios::sync_with_stdio(false);
+    try {
+        // The streams' own buffers.
+        std::ios::sync_with_stdio(false);
+    } catch (const std::bad_alloc&) {
+        endStartUpWithoutMemory();
+    }
     std::cin.tie(nullptr);
     int status = serve(std::cin, std::cout, lookup);
     if (status != 0) {
