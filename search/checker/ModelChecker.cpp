@@ -105,6 +105,12 @@ void ModelChecker::forgetSearch()
     reused_ = false;
 }
 
+void ModelChecker::forgetCheck()
+{
+    forgetSearch();
+    traceStore_ = nullptr;
+}
+
 TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job)
 {
     base::Handle<CommonBuilder> builder = getBuilder();
@@ -169,7 +175,7 @@ void ModelChecker::run(NormalisationInfo& propertyBounds, AbstractJob* job)
     try {
         check(propertyBounds, job);
     } catch (...) {
-        forgetSearch();
+        forgetCheck();
         job_ = nullptr;
         throw;
     }
