@@ -200,8 +200,8 @@ struct Sweep {
     // right.
     std::string following;
     // Whether the memory the server holds after a refusal is checked; some
-    // failure paths of the diagram library and of the liveness search
-    // still keep a little.
+    // failure paths of the liveness search, the deadlock pieces and the
+    // fastest trace still keep a little.
     bool checksHeld = true;
 };
 
