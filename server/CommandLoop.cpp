@@ -10,6 +10,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -52,41 +53,63 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
     while (out && readLine(in, line)) {
         if (line.length == 0)
             continue;
-        // The answer is written once the handler has returned, so that an
-        // answer is never cut short by exhausted memory.
-        AnswerBuffer answer;
-        try {
-            const CommandEntry* entry = lookup(line.text, line.length);
-            if (entry == nullptr)
-                raiseUnknownCommand(line);
-            if (entry->handler == nullptr)
-                return 0;
-            entry->handler(in, answer);
-            answer.writeTo(out);
-            out << std::flush;
-        } catch (const ProtocolError& error) {
-            writeError(out, answer, error.what());
-        } catch (const InputError& error) {
-            writeError(out, answer, error.what());
-        } catch (const ClockBoundOutOfRange& error) {
-            writeError(out, answer, error.what());
-        } catch (const std::bad_alloc&) {
+        bool refused = false;
+        {
+            // The answer is written once the handler has returned, so that
+            // an answer is never cut short by exhausted memory.
+            AnswerBuffer answer;
+            try {
+                const CommandEntry* entry = lookup(line.text, line.length);
+                if (entry == nullptr)
+                    raiseUnknownCommand(line);
+                if (entry->handler == nullptr)
+                    return 0;
+                entry->handler(in, answer);
+                answer.writeTo(out);
+                out << std::flush;
+            } catch (const ProtocolError& error) {
+                writeError(out, answer, error.what());
+            } catch (const InputError& error) {
+                writeError(out, answer, error.what());
+            } catch (const ClockBoundOutOfRange& error) {
+                writeError(out, answer, error.what());
+            } catch (const std::bad_alloc&) {
+                refused = true;
+            } catch (const std::exception& error) {
+                writeFatalError(out, answer, error.what());
+                return 1;
+            } catch (...) {
+                writeFatalError(out, answer, "unknown exception");
+                return 1;
+            }
+        }
+        if (refused) {
+            // Once the request and its answer are gone.
+            releaseRefusedMemory();
             writeOutOfMemory(out);
-        } catch (const std::exception& error) {
-            writeFatalError(out, answer, error.what());
-            return 1;
-        } catch (...) {
-            writeFatalError(out, answer, "unknown exception");
-            return 1;
         }
     }
     // An answer that could not be written fails the session.
     return out ? 0 : 1;
 }
 
+void endStartUpWithoutMemory() noexcept
+{
+    static const char message[] = "Out of memory at start-up\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+        // Nothing else can be told.
+    }
+    std::_Exit(1);
+}
+
 int runServer(CommandLookup lookup)
 {
-    std::ios::sync_with_stdio(false);
+    try {
+        // The streams' own buffers.
+        std::ios::sync_with_stdio(false);
+    } catch (const std::bad_alloc&) {
+        endStartUpWithoutMemory();
+    }
     std::cin.tie(nullptr);
     int status = serve(std::cin, std::cout, lookup);
     if (status != 0) {

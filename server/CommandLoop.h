@@ -13,7 +13,8 @@
 // memory and written whole once the handler returns. ProtocolError,
 // InputError and ClockBoundOutOfRange are answered with what the handler
 // had written, then "error", the message and "."; exhausted memory with the
-// five-line out-of-memory answer alone; the loop goes on after both. Any
+// five-line out-of-memory answer alone, once releaseRefusedMemory has given
+// back what the request took; the loop goes on after both. Any
 // other exception gets what the handler had written, then "error",
 // "CAUGHT EXCEPTION: " and its message, ".". `out` is flushed after every
 // answer.
@@ -24,7 +25,13 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup = findComman
 // Runs serve on standard input and output. Returns 0 after quit or at end
 // of input; after a fatal error answer or a failed write it flushes
 // standard output and ends the process with status 1 at once, without
-// static teardown.
+// static teardown. Without the memory to set the streams up it ends as
+// endStartUpWithoutMemory, before the greeting.
 int runServer(CommandLookup lookup = findCommand);
+
+// Writes "Out of memory at start-up" on standard error and ends the
+// process with status 1 at once, without static teardown. Allocates
+// nothing.
+[[noreturn]] void endStartUpWithoutMemory() noexcept;
 
 #endif

@@ -1,7 +1,9 @@
 #include "server/FrontEnd.h"
 
+#include "model/FreeMemory.h"
 #include "model/compile/ConstantCache.h"
 #include "model/state/GlobalState.h"
+#include "model/system/System.h"
 #include "model/tables/ChannelInfo.h"
 #include "model/tables/ClockInfo.h"
 #include "model/tables/VariableInfo.h"
@@ -105,6 +107,14 @@ void dropChecker()
     front.simulationState = nullptr;
     front.simulationStateEmpty = false;
     front.currentChecker = nullptr;
+}
+
+void releaseRefusedMemory() noexcept
+{
+    const FrontEndState& front = frontEnd();
+    System* system = front.currentChecker ? front.currentChecker->getCompiledSystem() : nullptr;
+    if (system != nullptr && system->releaseFreeChunks())
+        returnFreeMemoryToSystem();
 }
 
 void replaceSimulationState(GlobalState* state, bool emptyZone)

@@ -104,6 +104,12 @@ void dropChecker();
 // simulation state, returning the previous one to the pool.
 void replaceSimulationState(GlobalState* state, bool emptyZone);
 
+// After a request given up for want of memory: the current checker's pool
+// frees the chunks it holds unused, and when it freed some the allocator
+// hands its free pages back, so that what the request took is available
+// again. Allocates nothing.
+void releaseRefusedMemory() noexcept;
+
 // Releases the checker and the current model, in that order, while the
 // process-wide tables they use still exist. For the end of the run.
 void shutDownFrontEnd();

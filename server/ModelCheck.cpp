@@ -100,7 +100,7 @@ void modelCheck(std::istream& request, std::ostream& answer)
         }
         whole.moveTo(answer);
     } catch (const std::bad_alloc&) {
-        checker.forgetSearch();
+        checker.forgetCheck();
         throw;
     }
 }

@@ -81,6 +81,8 @@ public:
     // valid until the next append or reserve.
     int32_t* at(int index) { return &code_[size_t(index)]; }
     int size() const { return int(code_.size()); }
+    // The bytes the code takes, room to grow included.
+    size_t heldBytes() const { return code_.capacity() * sizeof(int32_t); }
 
     // Runs the code from word `start` on `state` until HALT and returns the
     // top of the stack then. Evaluation failures throw

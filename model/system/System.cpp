@@ -53,8 +53,8 @@ System::System(int processCount, int locationCount)
 
 System::~System()
 {
-    for (void* chunk : chunks_)
-        ::operator delete(chunk, std::align_val_t(stateAlignment));
+    for (const Chunk& chunk : chunks_)
+        ::operator delete(chunk.begin, std::align_val_t(stateAlignment));
 }
 
 System::Layout System::layout() const
@@ -113,7 +113,7 @@ void* System::freshBlock(size_t bytes)
             freeStates_.reserve(std::max(needed, 2 * freeStates_.capacity()));
         chunks_.reserve(chunks_.size() + 1);
         auto* chunk = static_cast<char*>(::operator new(blocks * bytes, std::align_val_t(stateAlignment)));
-        chunks_.push_back(chunk);
+        chunks_.push_back({chunk, blocks, 0});
         chunkNext_ = chunk;
         chunkEnd_ = chunk + blocks * bytes;
         if (blocks * bytes < chunkBytesLimit)
@@ -123,6 +123,52 @@ void* System::freshBlock(size_t bytes)
     chunkNext_ += bytes;
     ++blocksMade_;
     return block;
+}
+
+System::Chunk& System::chunkOf(const void* block)
+{
+    auto after = std::upper_bound(chunks_.begin(), chunks_.end(), static_cast<const char*>(block),
+                                  [](const char* address, const Chunk& chunk) { return address < chunk.begin; });
+    return *(after - 1);
+}
+
+bool System::releaseFreeChunks() noexcept
+{
+    if (freeStates_.empty())
+        return false;
+    const size_t bytes = layout().bytes;
+    // The newest chunk, while blocks are carved from it, has handed out
+    // only those before chunkNext_.
+    const char* const current = chunkNext_ ? chunks_.back().begin : nullptr;
+    std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) { return a.begin < b.begin; });
+    for (Chunk& chunk : chunks_)
+        chunk.free = 0;
+    for (GlobalState* state : freeStates_)
+        ++chunkOf(state).free;
+    auto made = [&](const Chunk& chunk) {
+        return chunk.begin == current ? size_t(chunkNext_ - chunk.begin) / bytes : chunk.blocks;
+    };
+    auto unused = [&](const Chunk& chunk) { return chunk.free == made(chunk); };
+    std::erase_if(freeStates_, [&](GlobalState* state) { return unused(chunkOf(state)); });
+    bool keepsCurrent = false;
+    for (Chunk& chunk : chunks_) {
+        if (!unused(chunk)) {
+            keepsCurrent = keepsCurrent || chunk.begin == current;
+            continue;
+        }
+        blocksMade_ -= made(chunk);
+        ::operator delete(chunk.begin, std::align_val_t(stateAlignment));
+        chunk.begin = nullptr;
+    }
+    const bool freed = std::erase_if(chunks_, [](const Chunk& chunk) { return chunk.begin == nullptr; }) > 0;
+    if (keepsCurrent) {
+        // Blocks are carved from the newest chunk.
+        auto newest = std::find_if(chunks_.begin(), chunks_.end(), [&](const Chunk& c) { return c.begin == current; });
+        std::rotate(newest, newest + 1, chunks_.end());
+    } else {
+        chunkNext_ = chunkEnd_ = nullptr;
+    }
+    return freed;
 }
 
 // --- Set-up -------------------------------------------------------------------

@@ -153,6 +153,11 @@ public:
     GlobalState* newState();
     // The states handed out by newState and not released yet.
     size_t getStatesInUse() const { return blocksMade_ - freeStates_.size(); }
+    // Frees every chunk none of whose blocks is in use, with its blocks on
+    // the free list; the order of the others stays. For after a request
+    // that was given up: what it took goes back. Whether it freed any.
+    // Allocates nothing.
+    bool releaseFreeChunks() noexcept;
 
 private:
     friend class GlobalState;
@@ -184,8 +189,17 @@ private:
     // The processes noted by hasEnabledUrgentSync.
     std::vector<int> urgentProcesses_;
 
+    struct Chunk {
+        char* begin;
+        size_t blocks;
+        // Scratch of releaseFreeChunks: blocks of the chunk on the free list.
+        size_t free;
+    };
+    // The chunk holding block, in chunks_ sorted by address.
+    Chunk& chunkOf(const void* block);
+
     std::vector<GlobalState*> freeStates_;
-    std::vector<void*> chunks_;
+    std::vector<Chunk> chunks_;
     char* chunkNext_ = nullptr;
     char* chunkEnd_ = nullptr;
     size_t blocksMade_ = 0;

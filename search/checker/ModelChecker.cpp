@@ -105,6 +105,12 @@ void ModelChecker::forgetSearch()
     reused_ = false;
 }
 
+void ModelChecker::forgetCheck()
+{
+    forgetSearch();
+    traceStore_ = nullptr;
+}
+
 TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job)
 {
     base::Handle<CommonBuilder> builder = getBuilder();
@@ -169,7 +175,7 @@ void ModelChecker::run(NormalisationInfo& propertyBounds, AbstractJob* job)
     try {
         check(propertyBounds, job);
     } catch (...) {
-        forgetSearch();
+        forgetCheck();
         job_ = nullptr;
         throw;
     }
@@ -184,6 +190,8 @@ void ModelChecker::check(NormalisationInfo& propertyBounds, AbstractJob* job)
     TCTLExpressionHandle property = searchedProperty(job);
     const PropertyType type = job->getType();
 
+    const bool lu = (type == AG || type == EF) && !containsDeadlock(job->getExpression());
+    NormalisationInfo bounds = propertyBounds;
     GlobalState* initial = newState();
     try {
         job->initialState(initial);
@@ -191,8 +199,6 @@ void ModelChecker::check(NormalisationInfo& propertyBounds, AbstractJob* job)
         initial->release();
         throw;
     }
-    const bool lu = (type == AG || type == EF) && !containsDeadlock(job->getExpression());
-    NormalisationInfo bounds = propertyBounds;
     prepare(initial, &bounds, lu);
 
     const int representation = options_.representation;
@@ -246,24 +252,31 @@ void ModelChecker::check(NormalisationInfo& propertyBounds, AbstractJob* job)
 
 void ModelChecker::prepare(GlobalState* initialState, NormalisationInfo* propertyBounds, bool luAllowed)
 {
-    if (options_.trace == 3)
-        unboundTimeClock(*propertyBounds);
-    NormalisationInfo merged = *propertyBounds;
-    getSystem()->accept(merged);
-    differences_ = merged.hasDifferences();
+    // Until it is the last initial state, a failure returns the state to
+    // its pool.
+    try {
+        if (options_.trace == 3)
+            unboundTimeClock(*propertyBounds);
+        NormalisationInfo merged = *propertyBounds;
+        getSystem()->accept(merged);
+        differences_ = merged.hasDifferences();
 
-    if (reachability_ && !differences_ && *propertyBounds == lastBounds_ && lastInitial_ &&
-        initialState->equals(lastInitial_) && !stopCost_ && !upperCost_ && !pruningCost_ &&
-        options_.representation != 2 && options_.reuse && luAllowed == lastLU_) {
+        if (reachability_ && !differences_ && *propertyBounds == lastBounds_ && lastInitial_ &&
+            initialState->equals(lastInitial_) && !stopCost_ && !upperCost_ && !pruningCost_ &&
+            options_.representation != 2 && options_.reuse && luAllowed == lastLU_) {
+            initialState->release();
+            reused_ = true;
+            return;
+        }
+        reused_ = false;
+        if (options_.trace == 0)
+            traceStore_ = new NullTraceStore;
+        else
+            traceStore_ = new MemoryTraceStore;
+    } catch (...) {
         initialState->release();
-        reused_ = true;
-        return;
+        throw;
     }
-    reused_ = false;
-    if (options_.trace == 0)
-        traceStore_ = new NullTraceStore;
-    else
-        traceStore_ = new MemoryTraceStore;
     if (lastInitial_)
         lastInitial_->release();
     lastInitial_ = initialState;

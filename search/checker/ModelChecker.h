@@ -99,6 +99,9 @@ public:
     // a search that an exception may have left inconsistent, or one whose
     // answer was lost.
     void forgetSearch();
+    // forgetSearch, and the trace store of the last check goes too: for a
+    // check whose answer is lost. Allocates nothing.
+    void forgetCheck();
 
 protected:
     // Sets the process-wide settings again: verbose flag, reduction mode,

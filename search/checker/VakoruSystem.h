@@ -39,6 +39,8 @@ public:
 
     // The compiled System (compiles first).
     base::Handle<System> getSystem();
+    // The System if compiled, else null; compiles nothing.
+    System* getCompiledSystem() const { return system_.get(); }
     // The builder the System came from (compiles first).
     base::Handle<CommonBuilder> getBuilder();
     // Whether some edge may assign a clock a value other than 0 (compiles

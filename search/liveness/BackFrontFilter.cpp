@@ -3,6 +3,8 @@
 #include "search/OptionKeys.h"
 #include "search/successor/ReductionMode.h"
 
+#include <utility>
+
 BackFrontFilter::BackFrontFilter(base::Handle<FrontStack> front) : front_(std::move(front)) {}
 
 // The passed list may be gone by now: the entries are not taken off the
@@ -19,7 +21,12 @@ void BackFrontFilter::setProperty(const char* key, void* value)
 
 bool BackFrontFilter::put(Succ* pair)
 {
-    waiting_ = new WaitingNode{waiting_, Step(pair->first, pair->second)};
+    try {
+        waiting_ = new WaitingNode{waiting_, Step(pair->first, pair->second)};
+    } catch (...) {
+        pair->first->release();
+        throw;
+    }
     return true;
 }
 
@@ -46,7 +53,7 @@ bool BackFrontFilter::get(Step* out)
             return false;
         WaitingNode* node = waiting_;
         waiting_ = node->below;
-        *out = node->step;
+        *out = std::move(node->step);
         delete node;
         // States on the front prune nothing: a state they cover may still
         // lead into a loop that the front's own path does not close.
@@ -62,27 +69,27 @@ bool BackFrontFilter::get(Step* out)
             out->getState()->release();
             continue;
         }
-        // The detectors saw the state before the list widened it.
-        if (widened)
-            testWidened(*out, entry);
-        front_->push(*out, waiting_, entry);
+        try {
+            // The detectors saw the state before the list widened it.
+            if (widened)
+                testWidened(*out);
+            front_->push(*out, waiting_, entry);
+        } catch (...) {
+            if (entry)
+                passed_->leavePath(entry, out->getState());
+            out->getState()->release();
+            throw;
+        }
         return true;
     }
 }
 
-void BackFrontFilter::testWidened(const Step& step, const void* entry)
+void BackFrontFilter::testWidened(const Step& step)
 {
     if (!loopTest_)
         return;
     Succ pair{step.getState(), step.getTransitions()};
-    try {
-        loopTest_->put(&pair);
-    } catch (...) {
-        if (entry)
-            passed_->leavePath(entry, step.getState());
-        step.getState()->release();
-        throw;
-    }
+    loopTest_->put(&pair);
 }
 
 void BackFrontFilter::clearPassed()

@@ -53,7 +53,9 @@ public:
     // before it goes onto the front (the pair is only read); none at
     // construction.
     void connectLoopTest(pipeline::Sink<Succ>* loopTest) { loopTest_ = loopTest; }
-    // Pushes a step of the pair's state (taken) and edges. True.
+    // Pushes a step of the pair's state (taken) and edges. True. When
+    // memory is exhausted the state goes back to its pool and
+    // std::bad_alloc passes.
     bool put(Succ* pair) override;
     // The next step to expand, also left on top of the front; false when
     // no step is left (the front is then empty). When memory is exhausted
@@ -81,10 +83,9 @@ private:
     // the reduction leaves it unstored and it was not taken before
     // (RevisitDetector, which records it).
     bool isTransient(const Step& step);
-    // Puts the step of a widened state into the loop test; on failure the
-    // entry leaves the path, the state goes back to its pool and the
-    // exception passes.
-    void testWidened(const Step& step, const void* entry);
+    // Puts the step of a widened state into the loop test (which only
+    // reads it).
+    void testWidened(const Step& step);
 
     base::Handle<FrontStack> front_;
     base::Handle<System> system_;

@@ -66,42 +66,44 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
         delayed->release();
         throw;
     }
-    if (!covered_ && !diagramMade_)
-        diagram_ = region::toCDD(state->getZone());
-    if (covered_ || cdd_reduce(diagram_.ref()) == cdd_false) {
+    // From here on the pieces hold the states to release.
+    StateList pieces;
+    try {
+        pieces.push_back(delayed);
+    } catch (...) {
         delayed->release();
         diagram_ = CDD();
-        return false;
+        throw;
     }
-    StateList pieces{delayed};
-    if (negation_) {
-        try {
-            negation_->restrict(pieces);
-        } catch (...) {
-            for (GlobalState* piece : pieces)
-                piece->release();
+    try {
+        if (!covered_ && !diagramMade_)
+            diagram_ = region::toCDD(state->getZone());
+        if (covered_ || cdd_reduce(diagram_.ref()) == cdd_false) {
+            releaseAll(pieces);
             diagram_ = CDD();
-            throw;
+            return false;
         }
-    } else {
-        pieces.clear();
-        delayed->release();
-    }
-    while (!pieces.empty()) {
-        GlobalState* piece = pieces.front();
-        pieces.pop_front();
-        dbm_down(piece->getZone()->bounds(), piece->getZone()->dimension());
-        diagram_ = withoutZone(diagram_, piece->getZone());
-        piece->release();
-        if (diagram_.ref() == cdd_false) {
-            for (GlobalState* rest : pieces)
-                rest->release();
-            pieces.clear();
+        if (negation_)
+            negation_->restrict(pieces);
+        else
+            releaseAll(pieces);
+        while (!pieces.empty()) {
+            GlobalState* piece = pieces.front();
+            dbm_down(piece->getZone()->bounds(), piece->getZone()->dimension());
+            diagram_ = withoutZone(diagram_, piece->getZone());
+            pieces.pop_front();
+            piece->release();
+            if (diagram_.ref() == cdd_false)
+                releaseAll(pieces);
         }
+        const bool deadlocked = cdd_reduce(diagram_.ref()) != cdd_false;
+        diagram_ = CDD();
+        return deadlocked;
+    } catch (...) {
+        releaseAll(pieces);
+        diagram_ = CDD();
+        throw;
     }
-    const bool deadlocked = cdd_reduce(diagram_.ref()) != cdd_false;
-    diagram_ = CDD();
-    return deadlocked;
 }
 
 void DeadlockDetector::examine(GlobalState* state, GlobalState* delayed)

@@ -117,7 +117,13 @@ bool RestrictedDelayFilter::holdsClocks(GlobalState* state, size_t conjunction)
 
 StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t conjunction)
 {
-    StateList pieces{state};
+    StateList pieces;
+    try {
+        pieces.push_back(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
     for (const TCTLExpressionHandle& term : conjunctions_[conjunction]) {
         if (pieces.empty())
             break;

@@ -4,7 +4,15 @@ namespace pipeline {
 
 ConnectableCollection::~ConnectableCollection() { clear(); }
 
-void ConnectableCollection::add(Connectable* member) { head_ = new Node{head_, member}; }
+void ConnectableCollection::add(Connectable* member)
+{
+    try {
+        head_ = new Node{head_, member};
+    } catch (...) {
+        delete member;
+        throw;
+    }
+}
 
 void ConnectableCollection::setProperty(const char* key, void* value)
 {

@@ -16,7 +16,8 @@ public:
     virtual ~ConnectableCollection();
 
     // Takes ownership of `member`, which must not be null and not already
-    // be a member.
+    // be a member; when memory is exhausted it deletes the member and
+    // std::bad_alloc passes.
     void add(Connectable* member);
 
     void setProperty(const char* key, void* value);

@@ -12,10 +12,18 @@ template <class T>
 class IfThenElseFork : public IfThenFork<T> {
 public:
     // The branch's result is the fork's; the chosen branch owns the element.
+    // When the predicate fails, `otherwise` gets the element and the
+    // exception passes.
     bool put(T* element) override
     {
-        Sink<T>* branch = this->predicate->put(element) ? then : otherwise;
-        return branch->put(element);
+        bool chosen;
+        try {
+            chosen = this->predicate->put(element);
+        } catch (...) {
+            otherwise->put(element);
+            throw;
+        }
+        return (chosen ? then : otherwise)->put(element);
     }
 
     void setThen(Sink<T>* sink) { then = sink; }

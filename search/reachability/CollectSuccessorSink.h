@@ -22,13 +22,19 @@ public:
     explicit CollectSuccessorSink(std::list<CollectedSuccessor>& out) : out_(out) {}
 
     // Appends the pair's state and a copy of its edges; the state passes to
-    // the owner of the list. True.
+    // the owner of the list. True. When memory is exhausted the state goes
+    // back to its pool and std::bad_alloc passes.
     bool put(Succ* pair) override
     {
-        std::vector<const Transition*> edges;
-        for (const Transition* const* edge = pair->second; *edge; ++edge)
-            edges.push_back(*edge);
-        out_.emplace_back(pair->first, std::move(edges));
+        try {
+            std::vector<const Transition*> edges;
+            for (const Transition* const* edge = pair->second; *edge; ++edge)
+                edges.push_back(*edge);
+            out_.emplace_back(pair->first, std::move(edges));
+        } catch (...) {
+            pair->first->release();
+            throw;
+        }
         return true;
     }
 

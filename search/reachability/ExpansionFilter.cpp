@@ -10,22 +10,23 @@
 #include "search/successor/TraceStoreFilter.h"
 #include "search/successor/TransitionFilter.h"
 
+// Each stage joins the collection as soon as it exists: a failure deletes
+// those made before it.
 ExpansionFilter::ExpansionFilter()
-    : transitions_(new NewTransitionFilter()),
-      successors_(new NewSuccessorFilter()),
-      delay_(new DelayFilter()),
-      acceptor_(new pipeline::FunctionToSinkAdapter<ExpansionFilter, Succ>(this, &ExpansionFilter::acceptSuccessor)),
-      forwarder_(
-          new pipeline::FunctionToSinkAdapter<ExpansionFilter, GlobalState>(this, &ExpansionFilter::forwardState)),
-      toState_(new SuccessorToGlobalStateFilter()),
-      traceStore_(new TraceStoreFilter())
 {
+    transitions_ = new NewTransitionFilter();
     collection.add(transitions_);
+    successors_ = new NewSuccessorFilter();
     collection.add(successors_);
+    delay_ = new DelayFilter();
     collection.add(delay_);
+    acceptor_ = new pipeline::FunctionToSinkAdapter<ExpansionFilter, Succ>(this, &ExpansionFilter::acceptSuccessor);
     collection.add(acceptor_);
+    forwarder_ = new pipeline::FunctionToSinkAdapter<ExpansionFilter, GlobalState>(this, &ExpansionFilter::forwardState);
     collection.add(forwarder_);
+    toState_ = new SuccessorToGlobalStateFilter();
     collection.add(toState_);
+    traceStore_ = new TraceStoreFilter();
     collection.add(traceStore_);
 }
 
@@ -68,10 +69,16 @@ bool ExpansionFilter::acceptSuccessor(Succ* pair)
 
 bool ExpansionFilter::forwardState(GlobalState* state)
 {
-    if (firstVisit(state))
-        collecting_->push_back(state);
-    else
+    if (!firstVisit(state)) {
         state->release();
+        return true;
+    }
+    try {
+        collecting_->push_back(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
     return true;
 }
 
@@ -93,8 +100,14 @@ bool ExpansionFilter::firstVisit(GlobalState* state)
 
 void ExpansionFilter::push(GlobalState* state)
 {
-    if (frames_.size() == depth_)
-        frames_.emplace_back();
+    if (frames_.size() == depth_) {
+        try {
+            frames_.emplace_back();
+        } catch (...) {
+            state->release();
+            throw;
+        }
+    }
     Frame& frame = frames_[depth_++];
     frame.state = state;
     frame.children.clear();

@@ -61,7 +61,8 @@ private:
     // the others (false).
     bool acceptSuccessor(Succ* pair);
     // The inner chain's end: a regenerated state, collected for the walk
-    // unless it is covered, else released. True.
+    // unless it is covered, else released. True. When memory is exhausted
+    // the state goes back to its pool and std::bad_alloc passes.
     bool forwardState(GlobalState* state);
     // Whether no state walked covers the state, which is then walked;
     // makes the set of walked states when there is none. When memory is
@@ -75,7 +76,9 @@ private:
         std::vector<GlobalState*> children;
         size_t next = 0;
     };
-    // Pushes a frame for state and collects its successors.
+    // Pushes a frame for state (taken) and collects its successors. When
+    // memory is exhausted the state is released with the frame's or
+    // before it has one, and std::bad_alloc passes.
     void push(GlobalState* state);
     // Releases every state the walk still holds.
     void abandon();

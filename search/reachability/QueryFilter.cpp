@@ -51,7 +51,14 @@ void QueryFilter::emit(size_t conjunction, GlobalState* state)
         next->put(state);
         return;
     }
-    StateList pieces{state->clone()};
+    StateList pieces;
+    GlobalState* copy = state->clone();
+    try {
+        pieces.push_back(copy);
+    } catch (...) {
+        copy->release();
+        throw;
+    }
     try {
         for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
             term->restrict(pieces);

@@ -13,7 +13,12 @@ bool TraceStoreFilter::put(Succ* pair)
 {
     if (traceStore_) {
         GlobalState* state = pair->first;
-        state->setTraceId(traceStore_->store(pair->second, state->getTraceId()));
+        try {
+            state->setTraceId(traceStore_->store(pair->second, state->getTraceId()));
+        } catch (...) {
+            state->release();
+            throw;
+        }
     }
     return next->put(pair);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 // --- AbstractTransitionFilter ---------------------------------------------------
@@ -324,13 +325,13 @@ private:
 
 bool NewTransitionFilter::put(GlobalState* state)
 {
-    DepthPool<std::vector<const Transition*>>::Lease buffer(buffers_);
-    buffer->resize(getProcessCount() + 1);
+    std::optional<DepthPool<std::vector<const Transition*>>::Lease> buffer;
     Restore<const Transition**> restore(pending_);
-    pending_ = buffer->data();
-    pending_[0] = nullptr;
-
     try {
+        buffer.emplace(buffers_);
+        (*buffer)->resize(getProcessCount() + 1);
+        pending_ = (*buffer)->data();
+        pending_[0] = nullptr;
         generateTransitions(state);
     } catch (...) {
         state->release();

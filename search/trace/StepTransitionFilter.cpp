@@ -16,7 +16,12 @@ bool StepTransitionFilter::put(GlobalState* state)
         return next->put(&pair);
     }
     found_.clear();
-    generateTransitions(state);
+    try {
+        generateTransitions(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
     if (found_.empty()) {
         state->release();
         return false;

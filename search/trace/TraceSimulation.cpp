@@ -18,9 +18,9 @@ TraceSimulation::TraceSimulation(TraceHandle trace, base::Handle<System> system,
         configuration.createAs<pipeline::Filter<GlobalState, GlobalState>>(role::DELAY_FILTER));
     if (!successor || !delay)
         throw Bug("A trace needs a successor and a delay stage");
-    auto* toState = new SuccessorToGlobalStateFilter;
     auto* adapter = new pipeline::FunctionToSinkAdapter<TraceSimulation, GlobalState>(this, &TraceSimulation::collect);
     stages_.add(adapter);
+    auto* toState = new SuccessorToGlobalStateFilter;
     stages_.add(toState);
     pipeline::Filter<Succ, Succ>* successorStage = successor.release();
     stages_.add(successorStage);
@@ -62,6 +62,11 @@ const Transition* const* TraceSimulation::step()
 
 bool TraceSimulation::collect(GlobalState* state)
 {
-    states_.push_back(state);
+    try {
+        states_.push_back(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
     return true;
 }

@@ -113,4 +113,40 @@ TEST(OutOfMemoryUpload, GivesBackWhatTheRefusedModelTook)
     EXPECT_EQ(run.output.find("error"), run.output.size() - tail.size());
 }
 
+// A state of a million bytes with 30 edges enabled in it: its transitions
+// need some 60 MB, more than the limit leaves. The refused getTransitions
+// gives back the states it took, so the initial state, which fitted
+// before, fits again.
+TEST(OutOfMemory, ARefusedRequestGivesBackWhatItTook)
+{
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    std::string edges;
+    for (int i = 0; i < 30; ++i)
+        edges += "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"guard\">x &gt;= 1</label>"
+                 "<label kind=\"assignment\">a[" + std::to_string(i) + "] = 3, m = 1</label></transition>";
+    const std::string model = "<nta><declaration>clock x; int[0, 3] a[500000]; int[0, 3] m;</declaration>"
+                              "<template><name>P</name>"
+                              "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 4</label></location>"
+                              "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>" + edges +
+                              "</template><system>system P;</system></nta>\n";
+    std::string zeros;
+    for (int i = 0; i < 500001; ++i)
+        zeros += "0\n";
+    const std::string initialState = "getInitialState\n";
+    const std::string transitions = "getTransitions\n0\n.\n1\n0\n8\n.\n.\n" + zeros + ".\n";
+    const std::string request = upload(model) + initialState + initialState + transitions + initialState
+                                + initialState + "quit\n";
+    testing_server::ServerRun run =
+        testing_server::runServerProcess(VAKORU_LIMITED_SERVER, request, std::chrono::seconds(120), {"105"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    // Locations, the zone 0 <= x <= 4, the 500,001 values.
+    const std::string state = "ok\n0\n.\n0\n1\n0\n.\n1\n0\n8\n.\n.\n" + zeros + ".\n";
+    const std::string tail = state + state + outOfMemory + state + state;
+    ASSERT_GE(run.output.size(), tail.size());
+    EXPECT_TRUE(run.output.compare(run.output.size() - tail.size(), tail.size(), tail) == 0)
+        << run.output.substr(run.output.size() > 500 ? run.output.size() - 500 : 0);
+}
+
 } // namespace

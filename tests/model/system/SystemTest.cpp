@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,43 @@ TEST_F(SystemTest, InitialState)
     EXPECT_THROW(system.getInitialState(), CannotEvaluateExpression);
     GlobalState* next = system.newState();
     EXPECT_EQ(next, state);
+}
+
+// Chunks of 8, 16 and 32 blocks; a state in use keeps its chunk, the
+// others go, and the pool goes on handing out states.
+TEST_F(SystemTest, ReleasingFreeChunksKeepsThoseInUse)
+{
+    HandBuiltModel model({{"P", {"A", "B"}}});
+    System& system = model.finish();
+    std::vector<GlobalState*> states;
+    for (int i = 0; i < 8 + 16 + 5; ++i)
+        states.push_back(system.newState());
+    GlobalState* kept = states[10];
+    for (GlobalState* state : states) {
+        if (state != kept)
+            state->release();
+    }
+    EXPECT_EQ(system.getStatesInUse(), 1u);
+    EXPECT_TRUE(system.releaseFreeChunks());
+    EXPECT_EQ(system.getStatesInUse(), 1u);
+    // The chunk of the kept state still hands out its 15 other blocks, the
+    // last released first; the 16th state takes a new chunk.
+    EXPECT_EQ(system.newState(), states[23]);
+    std::vector<GlobalState*> again{states[23]};
+    for (int i = 0; i < 15; ++i)
+        again.push_back(system.newState());
+    EXPECT_EQ(system.getStatesInUse(), 17u);
+    for (GlobalState* state : again)
+        state->release();
+    EXPECT_TRUE(system.releaseFreeChunks());
+    EXPECT_FALSE(system.releaseFreeChunks());
+    kept->release();
+    EXPECT_TRUE(system.releaseFreeChunks());
+    EXPECT_FALSE(system.releaseFreeChunks());
+    EXPECT_EQ(system.getStatesInUse(), 0u);
+    GlobalState* fresh = system.newState();
+    EXPECT_EQ(system.getStatesInUse(), 1u);
+    fresh->release();
 }
 
 TEST_F(SystemTest, UrgentAndCommittedLocations)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <new>
 
 namespace {
 
@@ -67,6 +68,31 @@ TEST(IfThenElseFork, SendsToTheBranchThePredicateChoosesAndAnswersItsResult)
         EXPECT_EQ(fork.put(&item), test.result);
         EXPECT_EQ(log, test.expected);
     }
+}
+
+// The element is the fork's: when the predicate fails, the branch of the
+// elements not taken receives it (a passed list out of memory: the state
+// goes back to its pool).
+TEST(IfThenElseFork, HandsTheElementToOtherwiseWhenThePredicateFails)
+{
+    struct FailingPredicate : RecordingSink {
+        using RecordingSink::RecordingSink;
+        bool put(Item* item) override
+        {
+            RecordingSink::put(item);
+            throw std::bad_alloc();
+        }
+    };
+    Log log;
+    FailingPredicate predicate("predicate", &log);
+    RecordingSink then("then", &log), otherwise("otherwise", &log);
+    pipeline::IfThenElseFork<Item> fork;
+    fork.connect(&predicate);
+    fork.setThen(&then);
+    fork.setOtherwise(&otherwise);
+    Item item{2};
+    EXPECT_THROW(fork.put(&item), std::bad_alloc);
+    EXPECT_EQ(log, (Log{"predicate:2", "otherwise:2"}));
 }
 
 TEST(IfThenElseFork, ConnectReplacesThePredicate)

@@ -4,22 +4,30 @@
 // answered as without the failure or with exactly the out-of-memory
 // answer (nothing of the request read as a command), the loop must go on,
 // and the requests after it must be answered as after the plain request
-// or, when it was refused, as if it had never come. Each run starts from
+// or, when it was refused, as if it had never come; after a refusal the
+// server holds no more memory than before. Each run starts from
 // the same state: its set-up requests run uncounted.
 
+#include "model/system/System.h"
 #include "server/CommandLoop.h"
 #include "server/FrontEnd.h"
 #include "tests/server/allocation/FailingAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,10 +38,15 @@ const std::string outOfMemory =
 
 const std::string greeting = "ok\n.\n";
 
-// Collects what the loop writes; its own growth is not the server's, whose
-// answers go to a stream that never allocates.
-class AnswerBuffer : public std::streambuf {
+// Collects what the loop writes; its own growth is not the server's. Room
+// for a short answer is made at once, so that collecting one changes
+// nothing of the live heap.
+class CollectedOutput : public std::streambuf {
 public:
+    CollectedOutput() { text_.reserve(shortAnswer); }
+
+    static constexpr std::size_t shortAnswer = 1 << 14;
+
     const std::string& text() const { return text_; }
 
 protected:
@@ -58,7 +71,8 @@ private:
 };
 
 struct Served {
-    // The answers, without the greeting.
+    // The answers, without the greeting; room for a short one is made at
+    // once, so that a short answer takes as much of the heap as none.
     std::string answers;
     int status = 0;
     std::uint64_t allocations = 0;
@@ -68,11 +82,12 @@ struct Served {
 Served serveUncounted(const std::string& requests)
 {
     std::istringstream in(requests);
-    AnswerBuffer buffer;
+    CollectedOutput buffer;
     std::ostream out(&buffer);
     Served served;
     served.status = serve(in, out);
-    served.answers = buffer.text().substr(greeting.size());
+    served.answers.reserve(CollectedOutput::shortAnswer);
+    served.answers.append(buffer.text(), greeting.size());
     return served;
 }
 
@@ -81,16 +96,45 @@ Served serveUncounted(const std::string& requests)
 Served serveCounted(const std::string& requests, std::uint64_t failing)
 {
     std::istringstream in(requests);
-    AnswerBuffer buffer;
+    CollectedOutput buffer;
     std::ostream out(&buffer);
     Served served;
     failing_allocation::startCount(failing);
     served.status = serve(in, out);
     served.allocations = failing_allocation::stopCount();
     served.failed = failing_allocation::failedOne();
-    served.answers = buffer.text().substr(greeting.size());
+    served.answers.reserve(CollectedOutput::shortAnswer);
+    served.answers.append(buffer.text(), greeting.size());
     return served;
 }
+
+// What the server holds after the requests: its live heap but the
+// checker's compiled code, and the states of the checker's pool in use
+// (-1 without a checker). The code of every property checked stays with
+// the checker, refused or not.
+struct Held {
+    std::int64_t bytes = 0;
+    std::int64_t states = -1;
+};
+
+Held heldAfter(const std::string& requests)
+{
+    std::istringstream in(requests);
+    CollectedOutput buffer;
+    std::ostream out(&buffer);
+    serve(in, out);
+    EXPECT_LE(buffer.text().size(), CollectedOutput::shortAnswer);
+    const FrontEndState& front = frontEnd();
+    const System* system = front.currentChecker ? front.currentChecker->getCompiledSystem() : nullptr;
+    if (system == nullptr)
+        return {failing_allocation::liveBytes(), -1};
+    const std::int64_t code = std::int64_t(front.currentChecker->getBuilder()->getProgram()->heldBytes());
+    return {failing_allocation::liveBytes() - code, std::int64_t(system->getStatesInUse())};
+}
+
+// Makes sure there is a checker, with nothing else changed: a refusal may
+// drop the checker, and one may have been built before it.
+const std::string settle = "getInitialState\n";
 
 // The first lines of a text, for a message.
 std::string excerpt(const std::string& text)
@@ -141,7 +185,7 @@ std::string shape(const std::string& answer, const std::string& plain)
             break;
     }
     std::string own = line;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 8; ++i)
         std::getline(got, line);
     own += " ... " + line;
     return "the answer is neither the plain one nor the out-of-memory one, but has \"" + own.substr(0, 100) + "\"";
@@ -155,6 +199,10 @@ struct Sweep {
     // Requests whose answers tell whether the state the request left is
     // right.
     std::string following;
+    // Whether the memory the server holds after a refusal is checked; some
+    // failure paths of the liveness search, the deadlock pieces and the
+    // fastest trace still keep a little.
+    bool checksHeld = true;
 };
 
 // The runs that went wrong in one way: their numbers and the first one's
@@ -206,12 +254,26 @@ void runSweep(const Sweep& sweep)
     const std::string afterPlain = serveUncounted(sweep.following).answers;
     serveUncounted(sweep.setUp);
     const std::string afterNone = serveUncounted(sweep.following).answers;
-
     std::vector<Fault> faults;
+    // A recorded fault takes memory of its own: the first counts.
+    faults.reserve(8);
+    // As the runs below hold it, with a request that never came.
+    Held held;
+    {
+        const Served again = serveUncounted(sweep.setUp);
+        const Served failed = serveCounted("", 0);
+        held = heldAfter(settle);
+    }
+
     std::uint64_t refusals = 0;
+    // Caches that live as long as the process may grow on a failure path
+    // the plain request does not take; the set-up is measured again then,
+    // a few times a sweep. Memory kept by the checker goes with the set-up
+    // and still counts.
+    int remeasured = 0;
     std::uint64_t n = 1;
     for (;; ++n) {
-        const Served again = serveUncounted(sweep.setUp);
+        Served again = serveUncounted(sweep.setUp);
         if (again.answers != setUp.answers || again.status != 0) {
             record(faults, "the set-up is answered differently", n, firstDifference(again.answers, setUp.answers));
             break;
@@ -219,24 +281,40 @@ void runSweep(const Sweep& sweep)
         const Served failed = serveCounted(sweep.request, n);
         if (!failed.failed)
             break;
-        const Served after = serveUncounted(sweep.following);
-        if (failed.status != 0) {
-            record(faults, "the loop ends", n, "status " + std::to_string(failed.status) + " after:\n"
-                   + excerpt(failed.answers));
-            continue;
-        }
-        const bool refused = failed.answers == outOfMemory;
+        const bool refused = failed.status == 0 && failed.answers == outOfMemory;
         refusals += refused ? 1 : 0;
-        if (!refused && failed.answers != plain.answers) {
-            record(faults, shape(failed.answers, plain.answers), n, firstDifference(failed.answers, plain.answers));
-            continue;
+        // A refusal gives back what the request took; it may forget a
+        // search or drop the checker.
+        Held heldNow;
+        if (refused && sweep.checksHeld)
+            heldNow = heldAfter(settle);
+        {
+            const Served after = serveUncounted(sweep.following);
+            const std::string& expected = refused ? afterNone : afterPlain;
+            if (failed.status != 0)
+                record(faults, "the loop ends", n,
+                       "status " + std::to_string(failed.status) + " after:\n" + excerpt(failed.answers));
+            else if (!refused && failed.answers != plain.answers)
+                record(faults, shape(failed.answers, plain.answers), n, firstDifference(failed.answers, plain.answers));
+            else if (after.status != 0 || after.answers != expected)
+                record(faults,
+                       std::string(refused ? "after the refusal" : "after the absorbed failure")
+                           + " the following requests are answered differently",
+                       n, firstDifference(after.answers, expected));
         }
-        const std::string& expected = refused ? afterNone : afterPlain;
-        if (after.status != 0 || after.answers != expected)
-            record(faults,
-                   std::string(refused ? "after the refusal" : "after the absorbed failure")
-                       + " the following requests are answered differently",
-                   n, firstDifference(after.answers, expected));
+        if (!refused || !sweep.checksHeld || (heldNow.bytes <= held.bytes && heldNow.states == held.states))
+            continue;
+        if (heldNow.bytes > held.bytes && remeasured < 3) {
+            ++remeasured;
+            again = serveUncounted(sweep.setUp);
+            held = heldAfter(settle);
+        }
+        if (heldNow.bytes > held.bytes)
+            record(faults, "after the refusal the server holds more memory", n,
+                   std::to_string(heldNow.bytes - held.bytes) + " bytes more");
+        if (heldNow.states != held.states)
+            record(faults, "after the refusal the pool has another count of states in use", n,
+                   std::to_string(heldNow.states) + " in use, " + std::to_string(held.states) + " before");
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %llu allocations, %llu refused, %.2f s\n", sweep.name,
@@ -430,7 +508,7 @@ TEST(FailedAllocation, Upload)
 
 TEST(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
 {
-    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide});
+    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide, false});
 }
 
 TEST(FailedAllocation, SyntaxCheckOfAModelWithAnError)
@@ -454,19 +532,20 @@ TEST(FailedAllocation, ModelCheckOfOtherProperties)
 {
     const std::string minimalDepthFirst = "setOptions\nrepresentation 1\nreduction 1\norder 1\n.\n";
     const Sweep sweeps[] = {
-        {"modelCheck A<>", options(1) + rich, "modelCheck\nA<> Q1.F\n.\n", afterRich},
-        {"modelCheck leads-to", options(1) + rich, "modelCheck\nP.B --> Q1.F\n.\n", afterRich},
+        {"modelCheck A<>", options(1) + rich, "modelCheck\nA<> Q1.F\n.\n", afterRich, false},
+        {"modelCheck leads-to", options(1) + rich, "modelCheck\nP.B --> Q1.F\n.\n", afterRich, false},
         {"modelCheck deadlock, minimal zones, depth first", options(1) + minimalDepthFirst + rich,
-         "modelCheck\nE<> deadlock\n.\n", afterRich},
-        {"modelCheck E[]", options(1) + rich, "modelCheck\nE[] !Q1.F\n.\n", afterRich},
-        {"modelCheck, fastest trace", options(3) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich},
+         "modelCheck\nE<> deadlock\n.\n", afterRich, false},
+        {"modelCheck E[]", options(1) + rich, "modelCheck\nE[] !Q1.F\n.\n", afterRich, false},
+        {"modelCheck, fastest trace", options(3) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich, false},
         {"modelCheck, bit-state hashing", options(1) + "setOptions\nrepresentation 2\n.\n" + rich,
          "modelCheck\nE<> Q2.F\n.\n", afterRich},
         {"modelCheck, convex hulls", options(1) + "setOptions\nrepresentation 3\n.\n" + rich,
          "modelCheck\nA[] !Q2.F\n.\n", afterRich},
         {"modelCheck of every state, clock differences", options(1) + wide,
-         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide},
-        {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide},
+         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide, false},
+        {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide,
+         false},
         {"modelCheck reusing the stored search", options(1) + "setOptions\nreuse 1\n.\n" + rich
              + "modelCheck\nE<> P.B\n.\n", "modelCheck\nE<> Q2.F\n.\n",
          following("E<> P.C && Q1.F", richState, true)},
@@ -494,10 +573,11 @@ TEST(FailedAllocation, GetTransitionsAndGetSuccessor)
     const std::string transitions = "getTransitions\n" + richState;
     const std::string successor = "getSuccessor\n" + richState + "3\n0\n1\n1\n1\n2\n1\n.\n";
     const Sweep sweeps[] = {
-        {"getTransitions", withChecker, transitions, afterRich},
-        {"getTransitions, no checker", withoutChecker, transitions, afterRich},
+        {"getTransitions", withChecker, transitions, afterRich, false},
+        {"getTransitions, no checker", withoutChecker, transitions, afterRich, false},
         // Off with x <= 1 sent: the guard x >= 2 is out of reach.
-        {"getTransitions, deadlocked", options(1) + lamp, "getTransitions\n0\n.\n1\n0\n2\n.\n.\n.\n", afterLamp},
+        {"getTransitions, deadlocked", options(1) + lamp, "getTransitions\n0\n.\n1\n0\n2\n.\n.\n.\n", afterLamp,
+         false},
         {"getSuccessor", withChecker, successor, afterRich},
         {"getSuccessor, no checker", withoutChecker, successor, afterRich},
     };
@@ -517,13 +597,96 @@ TEST(FailedAllocation, SetOptions)
     runSweep({"setOptions", withChecker, "setOptions\norder 1\nreduction 1\ntrace 2\nzoneFormat 1\n.\n", afterRich});
 }
 
+// What the real server did, started with one allocation failing.
+struct Started {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+std::string readAll(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    return text;
+}
+
+// Runs the server on `input` with its allocation numbered `failing`
+// failed (counted from its start), status -1 when it ended by a signal.
+Started startFailing(std::uint64_t failing, const std::string& input)
+{
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    Started started;
+    if (in == nullptr || out == nullptr || errors == nullptr)
+        return started;
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::fflush(in);
+    std::rewind(in);
+    const std::string number = std::to_string(failing);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fileno(in), STDIN_FILENO);
+        dup2(fileno(out), STDOUT_FILENO);
+        dup2(fileno(errors), STDERR_FILENO);
+        setenv("LD_PRELOAD", VAKORU_FAILING_AT_START_UP, 1);
+        setenv("VAKORU_FAILING_ALLOCATION", number.c_str(), 1);
+        execl(VAKORU_SERVER, VAKORU_SERVER, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int waitStatus = 0;
+    while (child > 0 && waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    if (child > 0 && WIFEXITED(waitStatus))
+        started.status = WEXITSTATUS(waitStatus);
+    started.output = readAll(out);
+    started.errors = readAll(errors);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(errors);
+    return started;
+}
+
+// Every allocation the server makes before it greets fails once: it then
+// ends with status 1 and one line on standard error, never by a signal.
+// A failure after the greeting is a refused request.
+TEST(FailedAllocation, StartUp)
+{
+    const Started plain = startFailing(std::numeric_limits<std::uint64_t>::max(), "");
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(plain.output, greeting);
+    const std::string counted = "allocations: ";
+    ASSERT_EQ(plain.errors.compare(0, counted.size(), counted), 0) << plain.errors;
+    const std::uint64_t allocations = std::stoull(plain.errors.substr(counted.size()));
+    std::uint64_t before = 0;
+    for (std::uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        const Started started = startFailing(n, "version\n");
+        if (started.output.empty()) {
+            EXPECT_EQ(started.status, 1);
+            EXPECT_EQ(started.errors, "Out of memory at start-up\n");
+            before = n;
+        } else {
+            EXPECT_EQ(started.status, 0) << started.errors;
+            EXPECT_EQ(started.output.compare(0, greeting.size(), greeting), 0) << started.output;
+        }
+    }
+    std::printf("start-up: %llu allocations, %llu before the greeting\n",
+                static_cast<unsigned long long>(allocations), static_cast<unsigned long long>(before));
+    EXPECT_GT(before, 0u);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    failing_allocation::installAllocator();
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     shutDownFrontEnd();
     return status;
 }
+

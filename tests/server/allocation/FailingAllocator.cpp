@@ -1,13 +1,12 @@
 #include "tests/server/allocation/FailingAllocator.h"
 
-#include <libxml/xmlmemory.h>
-
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
 
 // glibc's own allocator, under the names it exports for replacements.
 extern "C" {
@@ -22,8 +21,101 @@ void __libc_free(void* memory);
 
 namespace {
 
+// The requested sizes of the live blocks, by address: an open-addressing
+// table with linear probing in memory of its own, so that keeping it
+// allocates nothing. A block it does not know counts 0 bytes.
+class BlockSizes {
+public:
+    void add(const void* block, std::size_t size)
+    {
+        if (block == nullptr)
+            return;
+        if (2 * (used_ + 1) > capacity_)
+            grow();
+        Slot* slot = &slots_[home(address(block))];
+        while (slot->address != 0)
+            slot = next(slot);
+        *slot = {address(block), size};
+        ++used_;
+        live_ += std::int64_t(size);
+    }
+
+    void remove(const void* block)
+    {
+        if (block == nullptr || capacity_ == 0)
+            return;
+        Slot* hole = &slots_[home(address(block))];
+        while (hole->address != address(block)) {
+            if (hole->address == 0)
+                return;
+            hole = next(hole);
+        }
+        live_ -= std::int64_t(hole->size);
+        --used_;
+        // Moves back every later entry of the run that the hole would
+        // otherwise cut off from its home slot.
+        for (Slot* slot = next(hole); slot->address != 0; slot = next(slot)) {
+            const std::size_t own = home(slot->address);
+            const std::size_t from = std::size_t(hole - slots_);
+            const std::size_t at = std::size_t(slot - slots_);
+            const bool reachable = from <= at ? (from < own && own <= at) : (from < own || own <= at);
+            if (!reachable) {
+                *hole = *slot;
+                hole = slot;
+            }
+        }
+        *hole = {0, 0};
+    }
+
+    std::int64_t live() const { return live_; }
+
+private:
+    struct Slot {
+        std::uintptr_t address;
+        std::size_t size;
+    };
+
+    static std::uintptr_t address(const void* block) { return reinterpret_cast<std::uintptr_t>(block); }
+    std::size_t home(std::uintptr_t key) const
+    {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    }
+    Slot* next(Slot* slot) const { return slot + 1 == slots_ + capacity_ ? slots_ : slot + 1; }
+
+    void grow()
+    {
+        const unsigned bits = bits_ == 0 ? 16 : bits_ + 1;
+        const std::size_t capacity = std::size_t(1) << bits;
+        void* memory = mmap(nullptr, capacity * sizeof(Slot), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            std::abort();
+        Slot* old = slots_;
+        const std::size_t oldCapacity = capacity_;
+        slots_ = static_cast<Slot*>(memory);
+        capacity_ = capacity;
+        bits_ = bits;
+        used_ = 0;
+        live_ = 0;
+        for (std::size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].address != 0)
+                add(reinterpret_cast<const void*>(old[i].address), old[i].size);
+        }
+        if (old != nullptr)
+            munmap(old, oldCapacity * sizeof(Slot));
+    }
+
+    Slot* slots_ = nullptr;
+    std::size_t capacity_ = 0;
+    unsigned bits_ = 0;
+    std::size_t used_ = 0;
+    std::int64_t live_ = 0;
+};
+
+// Constant-initialised: ready before any constructor runs.
+constinit BlockSizes sizes;
+
 bool counting = false;
-std::uint64_t counted = 0;
+std::uint64_t numbered = 0;
 std::uint64_t chosen = 0;
 bool failedChosen = false;
 
@@ -32,11 +124,11 @@ bool failsNow()
 {
     if (!counting)
         return false;
-    ++counted;
-    if (counted != chosen)
+    ++numbered;
+    if (numbered != chosen)
         return false;
     failedChosen = true;
-    failing_allocation::failing(counted);
+    failing_allocation::failing(numbered);
     return true;
 }
 
@@ -46,11 +138,18 @@ void* refused()
     return nullptr;
 }
 
-void* allocate(std::size_t size) { return failsNow() ? refused() : __libc_malloc(size); }
+// A block handed out, with its size noted.
+void* noted(void* block, std::size_t size)
+{
+    sizes.add(block, size);
+    return block;
+}
+
+void* allocate(std::size_t size) { return failsNow() ? refused() : noted(__libc_malloc(size), size); }
 
 void* allocateZeroed(std::size_t count, std::size_t size)
 {
-    return failsNow() ? refused() : __libc_calloc(count, size);
+    return failsNow() ? refused() : noted(__libc_calloc(count, size), count * size);
 }
 
 // A resize to 0 frees and allocates nothing.
@@ -58,12 +157,15 @@ void* reallocate(void* memory, std::size_t size)
 {
     if (size != 0 && failsNow())
         return refused();
-    return __libc_realloc(memory, size);
+    void* resized = __libc_realloc(memory, size);
+    if (resized != nullptr || size == 0)
+        sizes.remove(memory);
+    return noted(resized, size);
 }
 
 void* allocateAligned(std::size_t alignment, std::size_t size)
 {
-    return failsNow() ? refused() : __libc_memalign(alignment, size);
+    return failsNow() ? refused() : noted(__libc_memalign(alignment, size), size);
 }
 
 bool isPowerOfTwo(std::size_t value) { return value != 0 && (value & (value - 1)) == 0; }
@@ -77,7 +179,7 @@ void* newMemory(std::size_t size, std::size_t alignment)
     if (failsNow())
         throw std::bad_alloc();
     for (;;) {
-        void* memory = alignment == 0 ? __libc_malloc(size) : __libc_memalign(alignment, size);
+        void* memory = noted(alignment == 0 ? __libc_malloc(size) : __libc_memalign(alignment, size), size);
         if (memory != nullptr)
             return memory;
         std::new_handler handler = std::get_new_handler();
@@ -96,26 +198,19 @@ void* newMemoryOrNull(std::size_t size, std::size_t alignment) noexcept
     }
 }
 
-char* duplicate(const char* text)
+void release(void* memory)
 {
-    const std::size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(allocate(size));
-    if (copy != nullptr)
-        std::memcpy(copy, text, size);
-    return copy;
+    sizes.remove(memory);
+    __libc_free(memory);
 }
-
-void release(void* memory) { __libc_free(memory); }
 
 } // namespace
 
 namespace failing_allocation {
 
-void installAllocator() { xmlMemSetup(release, allocate, reallocate, duplicate); }
-
 void startCount(std::uint64_t failing)
 {
-    counted = 0;
+    numbered = 0;
     chosen = failing;
     failedChosen = false;
     counting = true;
@@ -124,10 +219,12 @@ void startCount(std::uint64_t failing)
 std::uint64_t stopCount()
 {
     counting = false;
-    return counted;
+    return numbered;
 }
 
 bool failedOne() { return failedChosen; }
+
+std::int64_t liveBytes() { return sizes.live(); }
 
 Pause::Pause() : wasCounting_(counting) { counting = false; }
 
@@ -174,9 +271,9 @@ int posix_memalign(void** memory, std::size_t alignment, std::size_t size) noexc
     return 0;
 }
 
-void* valloc(std::size_t size) noexcept { return failsNow() ? refused() : __libc_valloc(size); }
+void* valloc(std::size_t size) noexcept { return failsNow() ? refused() : noted(__libc_valloc(size), size); }
 
-void* pvalloc(std::size_t size) noexcept { return failsNow() ? refused() : __libc_pvalloc(size); }
+void* pvalloc(std::size_t size) noexcept { return failsNow() ? refused() : noted(__libc_pvalloc(size), size); }
 
 } // extern "C"
 

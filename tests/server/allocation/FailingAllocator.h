@@ -4,8 +4,8 @@
 // An allocator for the whole program that can fail one allocation on
 // purpose. Linking FailingAllocator.cpp replaces the global operator new
 // and delete (every replaceable form) and the malloc family of the C
-// library (glibc only; the memory comes from its __libc_ functions), and
-// installAllocator() hands libxml2 the same functions. While a count runs,
+// library (glibc only; the memory comes from its __libc_ functions), which
+// libxml2's default allocator calls as well. While a count runs,
 // every allocation is numbered from 1, whoever makes it, and the one with
 // the chosen number fails: operator new throws std::bad_alloc, the nothrow
 // forms and the C functions return a null pointer with errno ENOMEM.
@@ -14,10 +14,6 @@
 #include <cstdint>
 
 namespace failing_allocation {
-
-// Hands libxml2 the counting functions. Call it before anything uses
-// libxml2.
-void installAllocator();
 
 // Starts numbering allocations from 1; the one numbered `failing` fails
 // (0: none). Precondition: no count runs.
@@ -28,6 +24,14 @@ std::uint64_t stopCount();
 
 // Whether the last count failed its chosen allocation.
 bool failedOne();
+
+// The bytes asked for by the blocks not freed yet, counted from the start
+// whether a count runs or not.
+std::int64_t liveBytes();
+
+// The bytes of the program's blocks not freed yet (as the C library sizes
+// them), counted from the start whether a count runs or not.
+std::int64_t liveBytes();
 
 // While it lives, allocations are neither numbered nor failed: the test's
 // own bookkeeping during a count.
