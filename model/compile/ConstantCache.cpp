@@ -14,10 +14,17 @@ base::Handle<Constant> getConstant(int value)
 {
     if (cache == nullptr)
         cache = new std::unordered_map<int, base::Handle<Constant>>;
-    base::Handle<Constant>& constant = (*cache)[value];
-    if (!constant)
-        constant = new Constant(value);
-    return constant;
+    const auto [entry, inserted] = cache->try_emplace(value);
+    if (inserted) {
+        // An entry without its Constant goes again.
+        try {
+            entry->second = new Constant(value);
+        } catch (...) {
+            cache->erase(entry);
+            throw;
+        }
+    }
+    return entry->second;
 }
 
 void dropUnusedConstants() noexcept
