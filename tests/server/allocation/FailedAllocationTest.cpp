@@ -199,9 +199,12 @@ struct Sweep {
     // Requests whose answers tell whether the state the request left is
     // right.
     std::string following;
-    // Whether the memory the server holds after a refusal is checked; some
-    // failure paths of the liveness search, the deadlock pieces and the
-    // fastest trace still keep a little.
+    // Whether the memory the server holds after a refusal is checked. Some
+    // failure paths still keep a little: a diagram node manager that the
+    // diagram library makes for a new width stays until the library is done
+    // with the checker (the liveness searches, the deadlock pieces); the
+    // deadlock searches, the fastest trace and the upload with urgency keep
+    // a few bytes more, the deadlock searches at times a state.
     bool checksHeld = true;
 };
 
