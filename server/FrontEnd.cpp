@@ -115,8 +115,6 @@ void releaseRefusedMemory() noexcept
     System* system = front.currentChecker ? front.currentChecker->getCompiledSystem() : nullptr;
     if (system != nullptr && system->releaseFreeChunks())
         returnFreeMemoryToSystem();
-    // Constants the request made for itself alone.
-    dropUnusedConstants();
 }
 
 void replaceSimulationState(GlobalState* state, bool emptyZone)

@@ -107,9 +107,7 @@ void replaceSimulationState(GlobalState* state, bool emptyZone);
 // After a request given up for want of memory: the current checker's pool
 // frees the chunks it holds unused, and when it freed some the allocator
 // hands its free pages back, so that what the request took is available
-// again; the constants nothing but their cache holds are dropped. Allocates
-// nothing but the cache's smaller table, which it does without when memory
-// is short.
+// again. Allocates nothing.
 void releaseRefusedMemory() noexcept;
 
 // Releases the checker and the current model, in that order, while the

@@ -1,7 +1,7 @@
 #include "search/checker/ModelChecker.h"
 
 #include "base/Exceptions.h"
-#include "model/compile/ConstantCache.h"
+#include "model/code/Expressions.h"
 #include "model/property/ClockExpr.h"
 #include "model/property/TCTLExpressions.h"
 #include "model/tables/ClockInfo.h"
@@ -32,7 +32,11 @@ void unboundTimeClock(NormalisationInfo& info)
     const int clock = ClockInfo::timeClock();
     if (clock < 0)
         return;
-    ClockConstraint term(getConstant(clock), getConstant(0), getConstant(ClockConstraint::maxBound), false, {clock},
+    // Constants of the term's own: the process-wide cache would keep them.
+    const ExpressionHandle index(new Constant(clock));
+    const ExpressionHandle zero(new Constant(0));
+    const ExpressionHandle bound(new Constant(ClockConstraint::maxBound));
+    ClockConstraint term(index, zero, bound, false, {clock},
                          {}, ClockConstraint::maxBound, ClockConstraint::maxBound);
     ClockExpr(term).accept(info);
 }

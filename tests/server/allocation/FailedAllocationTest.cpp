@@ -540,7 +540,7 @@ TEST(FailedAllocation, ModelCheckOfOtherProperties)
         {"modelCheck deadlock, minimal zones, depth first", options(1) + minimalDepthFirst + rich,
          "modelCheck\nE<> deadlock\n.\n", afterRich, false},
         {"modelCheck E[]", options(1) + rich, "modelCheck\nE[] !Q1.F\n.\n", afterRich, false},
-        {"modelCheck, fastest trace", options(3) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich, false},
+        {"modelCheck, fastest trace", options(3) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich},
         {"modelCheck, bit-state hashing", options(1) + "setOptions\nrepresentation 2\n.\n" + rich,
          "modelCheck\nE<> Q2.F\n.\n", afterRich},
         {"modelCheck, convex hulls", options(1) + "setOptions\nrepresentation 3\n.\n" + rich,
