@@ -546,7 +546,7 @@ TEST(FailedAllocation, ModelCheckOfOtherProperties)
         {"modelCheck, convex hulls", options(1) + "setOptions\nrepresentation 3\n.\n" + rich,
          "modelCheck\nA[] !Q2.F\n.\n", afterRich},
         {"modelCheck of every state, clock differences", options(1) + wide,
-         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide, false},
+         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide},
         {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide,
          false},
         {"modelCheck reusing the stored search", options(1) + "setOptions\nreuse 1\n.\n" + rich
