@@ -199,13 +199,14 @@ struct Sweep {
     // Requests whose answers tell whether the state the request left is
     // right.
     std::string following;
-    // Whether the memory the server holds after a refusal is checked. Some
-    // failure paths still keep a little: a diagram node manager that the
-    // diagram library makes for a new width stays until the library is done
-    // with the checker (the liveness searches, the deadlock pieces); the
-    // deadlock searches, the fastest trace and the upload with urgency keep
-    // a few bytes more, the deadlock searches at times a state.
-    bool checksHeld = true;
+    // Whether the bytes the server holds after a refusal are checked (the
+    // pool's states in use always are). The diagram library makes a node
+    // manager for each width of diagram (with its sentinel node and its table
+    // of levels) and a unique table for each level on first use, and keeps
+    // them until it is done with the checker, as after the plain request: a
+    // refusal after a new one leaves it (the liveness searches, the deadlock
+    // pieces). The upload with urgency still keeps a few bytes.
+    bool checksBytes = true;
 };
 
 // The runs that went wrong in one way: their numbers and the first one's
@@ -289,7 +290,7 @@ void runSweep(const Sweep& sweep)
         // A refusal gives back what the request took; it may forget a
         // search or drop the checker.
         Held heldNow;
-        if (refused && sweep.checksHeld)
+        if (refused)
             heldNow = heldAfter(settle);
         {
             const Served after = serveUncounted(sweep.following);
@@ -305,14 +306,15 @@ void runSweep(const Sweep& sweep)
                            + " the following requests are answered differently",
                        n, firstDifference(after.answers, expected));
         }
-        if (!refused || !sweep.checksHeld || (heldNow.bytes <= held.bytes && heldNow.states == held.states))
+        const bool moreBytes = sweep.checksBytes && heldNow.bytes > held.bytes;
+        if (!refused || (!moreBytes && heldNow.states == held.states))
             continue;
-        if (heldNow.bytes > held.bytes && remeasured < 3) {
+        if (moreBytes && remeasured < 3) {
             ++remeasured;
             again = serveUncounted(sweep.setUp);
             held = heldAfter(settle);
         }
-        if (heldNow.bytes > held.bytes)
+        if (sweep.checksBytes && heldNow.bytes > held.bytes)
             record(faults, "after the refusal the server holds more memory", n,
                    std::to_string(heldNow.bytes - held.bytes) + " bytes more");
         if (heldNow.states != held.states)
