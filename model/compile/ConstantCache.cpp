@@ -27,7 +27,7 @@ base::Handle<Constant> getConstant(int value)
     return entry->second;
 }
 
-void dropUnusedConstants() noexcept
+void dropUnusedConstantsInPlace() noexcept
 {
     if (cache == nullptr)
         return;
@@ -38,9 +38,16 @@ void dropUnusedConstants() noexcept
         else
             ++entry;
     }
+}
+
+void dropUnusedConstants() noexcept
+{
+    if (cache == nullptr)
+        return;
+    dropUnusedConstantsInPlace();
     // Fewer buckets when there is memory for them; the old ones otherwise.
     try {
-        constants.rehash(0);
+        cache->rehash(0);
     } catch (const std::bad_alloc&) {
     }
 }

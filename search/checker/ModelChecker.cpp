@@ -64,7 +64,13 @@ ModelChecker::ModelChecker(VEKT::TimedAutomataSystem* model, const Options* opti
     if (options_.order == 2)
         configuration_.alias(role::NEW_TRANSITION_FILTER, role::RANDOM_TRANSITION_FILTER);
     applySettings();
-    lastInitial_ = getInitialState();
+    try {
+        lastInitial_ = getInitialState();
+    } catch (...) {
+        // The factories keep no system of a checker never made.
+        setCurrentSystem(nullptr);
+        throw;
+    }
 }
 
 ModelChecker::~ModelChecker()

@@ -205,7 +205,7 @@ struct Sweep {
     // of levels) and a unique table for each level on first use, and keeps
     // them until it is done with the checker, as after the plain request: a
     // refusal after a new one leaves it (the liveness searches, the deadlock
-    // pieces). The upload with urgency still keeps a few bytes.
+    // pieces).
     bool checksBytes = true;
 };
 
@@ -513,7 +513,7 @@ TEST(FailedAllocation, Upload)
 
 TEST(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
 {
-    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide, false});
+    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide});
 }
 
 TEST(FailedAllocation, SyntaxCheckOfAModelWithAnError)
