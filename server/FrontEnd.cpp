@@ -115,6 +115,8 @@ void releaseRefusedMemory() noexcept
     System* system = front.currentChecker ? front.currentChecker->getCompiledSystem() : nullptr;
     if (system != nullptr && system->releaseFreeChunks())
         returnFreeMemoryToSystem();
+    // The constants of a model the request could not keep.
+    dropUnusedConstantsInPlace();
 }
 
 void replaceSimulationState(GlobalState* state, bool emptyZone)

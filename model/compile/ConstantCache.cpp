@@ -14,13 +14,20 @@ base::Handle<Constant> getConstant(int value)
 {
     if (cache == nullptr)
         cache = new std::unordered_map<int, base::Handle<Constant>>;
-    base::Handle<Constant>& constant = (*cache)[value];
-    if (!constant)
-        constant = new Constant(value);
-    return constant;
+    const auto [entry, inserted] = cache->try_emplace(value);
+    if (inserted) {
+        // An entry without its Constant goes again.
+        try {
+            entry->second = new Constant(value);
+        } catch (...) {
+            cache->erase(entry);
+            throw;
+        }
+    }
+    return entry->second;
 }
 
-void dropUnusedConstants() noexcept
+void dropUnusedConstantsInPlace() noexcept
 {
     if (cache == nullptr)
         return;
@@ -31,9 +38,16 @@ void dropUnusedConstants() noexcept
         else
             ++entry;
     }
+}
+
+void dropUnusedConstants() noexcept
+{
+    if (cache == nullptr)
+        return;
+    dropUnusedConstantsInPlace();
     // Fewer buckets when there is memory for them; the old ones otherwise.
     try {
-        constants.rehash(0);
+        cache->rehash(0);
     } catch (const std::bad_alloc&) {
     }
 }

@@ -15,4 +15,8 @@ base::Handle<Constant> getConstant(int value);
 // such a value makes a new one.
 void dropUnusedConstants() noexcept;
 
+// Drops them as dropUnusedConstants does but keeps the table's size:
+// allocates nothing.
+void dropUnusedConstantsInPlace() noexcept;
+
 #endif

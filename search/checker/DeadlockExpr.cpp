@@ -26,16 +26,27 @@ void insertPieces(CDD part, const GlobalState* like, StateList& states, StateLis
     while (part.ref() != cdd_false) {
         GlobalState* piece = like->cloneDiscrete();
         Region* zone = piece->getZone();
-        part = cdd_take_zone(part.ref(), zone->bounds(), zone->dimension());
-        part = cdd_reduce(part.ref());
+        try {
+            part = cdd_take_zone(part.ref(), zone->bounds(), zone->dimension());
+            part = cdd_reduce(part.ref());
+        } catch (...) {
+            piece->release();
+            throw;
+        }
         if (zone->bounds()[0] < DBM_ZERO_WEAK) {
             piece->release();
             break;
         }
-        if (dbm_intersect(zone->bounds(), whole->bounds(), zone->dimension()))
-            states.insert(position, piece);
-        else
+        if (!dbm_intersect(zone->bounds(), whole->bounds(), zone->dimension())) {
             piece->release();
+            continue;
+        }
+        try {
+            states.insert(position, piece);
+        } catch (...) {
+            piece->release();
+            throw;
+        }
     }
 }
 

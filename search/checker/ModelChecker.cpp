@@ -1,7 +1,7 @@
 #include "search/checker/ModelChecker.h"
 
 #include "base/Exceptions.h"
-#include "model/compile/ConstantCache.h"
+#include "model/code/Expressions.h"
 #include "model/property/ClockExpr.h"
 #include "model/property/TCTLExpressions.h"
 #include "model/tables/ClockInfo.h"
@@ -32,7 +32,11 @@ void unboundTimeClock(NormalisationInfo& info)
     const int clock = ClockInfo::timeClock();
     if (clock < 0)
         return;
-    ClockConstraint term(getConstant(clock), getConstant(0), getConstant(ClockConstraint::maxBound), false, {clock},
+    // Constants of the term's own: the process-wide cache would keep them.
+    const ExpressionHandle index(new Constant(clock));
+    const ExpressionHandle zero(new Constant(0));
+    const ExpressionHandle bound(new Constant(ClockConstraint::maxBound));
+    ClockConstraint term(index, zero, bound, false, {clock},
                          {}, ClockConstraint::maxBound, ClockConstraint::maxBound);
     ClockExpr(term).accept(info);
 }
@@ -60,7 +64,13 @@ ModelChecker::ModelChecker(VEKT::TimedAutomataSystem* model, const Options* opti
     if (options_.order == 2)
         configuration_.alias(role::NEW_TRANSITION_FILTER, role::RANDOM_TRANSITION_FILTER);
     applySettings();
-    lastInitial_ = getInitialState();
+    try {
+        lastInitial_ = getInitialState();
+    } catch (...) {
+        // The factories keep no system of a checker never made.
+        setCurrentSystem(nullptr);
+        throw;
+    }
 }
 
 ModelChecker::~ModelChecker()

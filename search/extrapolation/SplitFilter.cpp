@@ -40,15 +40,26 @@ bool SplitFilter::put(GlobalState* state)
     GlobalState* current = state;
     size_t level = 0;
     for (;;) {
-        for (; level < constraints_.size(); ++level) {
-            const dbm_constraint_t& constraint = constraints_[level];
-            const dbm_constraint_t& opposite = negations_[level];
-            if (zoneMeets(current->getZone(), constraint) && zoneMeets(current->getZone(), opposite)) {
-                GlobalState* other = current->clone();
-                current->constrain(&constraint, 1);
-                other->constrain(&opposite, 1);
-                pending_.push_back({other, level + 1});
+        try {
+            for (; level < constraints_.size(); ++level) {
+                const dbm_constraint_t& constraint = constraints_[level];
+                const dbm_constraint_t& opposite = negations_[level];
+                if (zoneMeets(current->getZone(), constraint) && zoneMeets(current->getZone(), opposite)) {
+                    GlobalState* other = current->clone();
+                    current->constrain(&constraint, 1);
+                    other->constrain(&opposite, 1);
+                    try {
+                        pending_.push_back({other, level + 1});
+                    } catch (...) {
+                        other->release();
+                        throw;
+                    }
+                }
             }
+        } catch (...) {
+            // The part in hand goes back; the pending ones go with the unwind.
+            current->release();
+            throw;
         }
         result = next->put(current) || result;
         if (pending_.size() == unwind.base)

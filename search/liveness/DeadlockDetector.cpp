@@ -11,6 +11,8 @@
 #include "search/successor/NewSuccessorFilter.h"
 #include "search/successor/TransitionFilter.h"
 
+#include <memory>
+
 namespace {
 
 // diagram and not zone.
@@ -24,12 +26,15 @@ cdd_ref_t withoutZone(const CDD& diagram, const Region* zone)
 
 DeadlockDetector::DeadlockDetector()
 {
-    auto* transitions = dynamic_cast<pipeline::Filter<GlobalState, Succ>*>(createNewTransitionFilter());
-    auto* successors = dynamic_cast<pipeline::Filter<Succ, Succ>*>(createNewSuccessorFilter());
+    // Owned here until the collection takes them.
+    std::unique_ptr<pipeline::Connectable> transitionStage(createNewTransitionFilter());
+    std::unique_ptr<pipeline::Connectable> successorStage(createNewSuccessorFilter());
+    auto* transitions = dynamic_cast<pipeline::Filter<GlobalState, Succ>*>(transitionStage.get());
+    auto* successors = dynamic_cast<pipeline::Filter<Succ, Succ>*>(successorStage.get());
     auto* collector = new pipeline::FunctionToSinkAdapter<DeadlockDetector, Succ>(this, &DeadlockDetector::collectEnabled);
     collection.add(collector);
-    collection.add(successors);
-    collection.add(transitions);
+    collection.add(successorStage.release());
+    collection.add(transitionStage.release());
     transitions->connect(successors);
     successors->connect(collector);
     transitions_ = transitions;

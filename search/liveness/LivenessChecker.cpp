@@ -6,6 +6,8 @@
 #include "search/storage/PassedList.h"
 #include "search/successor/SuccessorWrapperFilter.h"
 
+#include <memory>
+
 namespace {
 
 const Transition* const noEdges[] = {nullptr};
@@ -19,39 +21,51 @@ LivenessChecker::LivenessChecker(const FilterConfiguration& configuration)
     if (!transitions_)
         throw Bug("The configuration has no transition stage.");
     collection.add(transitions_);
-    auto* successors = configuration.createAs<pipeline::Filter<Succ, Succ>>(role::NEW_SUCCESSOR_FILTER);
-    auto* traces = configuration.createAs<pipeline::Filter<Succ, Succ>>(role::TRACESTORE_FILTER);
-    auto* normalisation = configuration.createAs<pipeline::Filter<GlobalState, GlobalState>>(role::NORMALISATION_FILTER);
-    backFront_ = new BackFrontFilter(front_);
-    restrictedDelay_ = new RestrictedDelayFilter;
-    loopDetector_ = new LoopDetector(front_);
-    deadlockDetector_ = new DeadlockDetector;
-    unboundednessDetector_ = new UnboundednessDetector;
-    repeater_ = new pipeline::Repeater<Succ>;
+    // Each stage is owned here until the collection takes it, so that a
+    // failed allocation on the way deletes the ones made.
+    std::unique_ptr<pipeline::Filter<Succ, Succ>> successors(
+        configuration.createAs<pipeline::Filter<Succ, Succ>>(role::NEW_SUCCESSOR_FILTER));
+    std::unique_ptr<pipeline::Filter<Succ, Succ>> traces(
+        configuration.createAs<pipeline::Filter<Succ, Succ>>(role::TRACESTORE_FILTER));
+    std::unique_ptr<pipeline::Filter<GlobalState, GlobalState>> normalisation(
+        configuration.createAs<pipeline::Filter<GlobalState, GlobalState>>(role::NORMALISATION_FILTER));
+    std::unique_ptr<BackFrontFilter> backFront(new BackFrontFilter(front_));
+    std::unique_ptr<RestrictedDelayFilter> restrictedDelay(new RestrictedDelayFilter);
+    std::unique_ptr<LoopDetector> loopDetector(new LoopDetector(front_));
+    std::unique_ptr<DeadlockDetector> deadlockDetector(new DeadlockDetector);
+    std::unique_ptr<UnboundednessDetector> unboundednessDetector(new UnboundednessDetector);
+    std::unique_ptr<pipeline::Repeater<Succ>> repeater(new pipeline::Repeater<Succ>);
+    backFront_ = backFront.get();
+    restrictedDelay_ = restrictedDelay.get();
+    loopDetector_ = loopDetector.get();
+    deadlockDetector_ = deadlockDetector.get();
+    unboundednessDetector_ = unboundednessDetector.get();
+    repeater_ = repeater.get();
 
     pipeline::Generator<Succ>* tail = transitions_;
-    for (pipeline::Filter<Succ, Succ>* stage : {successors, traces}) {
-        if (!stage)
+    for (std::unique_ptr<pipeline::Filter<Succ, Succ>>* stage : {&successors, &traces}) {
+        if (!*stage)
             continue;
-        collection.add(stage);
-        tail->connect(stage);
-        tail = stage;
+        pipeline::Filter<Succ, Succ>* owned = stage->release();
+        collection.add(owned);
+        tail->connect(owned);
+        tail = owned;
     }
-    collection.add(restrictedDelay_);
+    collection.add(restrictedDelay.release());
     tail->connect(restrictedDelay_);
     if (normalisation) {
-        auto* wrapper = new SUCCESSORWrapperFilter(normalisation);
+        auto* wrapper = new SUCCESSORWrapperFilter(normalisation.release());
         collection.add(wrapper);
         restrictedDelay_->connect(wrapper);
         wrapper->connect(repeater_);
     } else {
         restrictedDelay_->connect(repeater_);
     }
-    collection.add(repeater_);
-    collection.add(loopDetector_);
-    collection.add(deadlockDetector_);
-    collection.add(unboundednessDetector_);
-    collection.add(backFront_);
+    collection.add(repeater.release());
+    collection.add(loopDetector.release());
+    collection.add(deadlockDetector.release());
+    collection.add(unboundednessDetector.release());
+    collection.add(backFront.release());
     repeater_->connect(unboundednessDetector_);
     repeater_->connect(deadlockDetector_);
     repeater_->connect(loopDetector_);

@@ -26,7 +26,13 @@ public:
 
     BitStateHashingPassedWaitingList(StateSet<K>* set, StateOrder<Pair>* order) : set_(set), order_(order)
     {
-        addPart(set);
+        // Both parts go with a list that cannot take them.
+        try {
+            addPart(set);
+        } catch (...) {
+            delete order;
+            throw;
+        }
         addPart(order);
     }
 

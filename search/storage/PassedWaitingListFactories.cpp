@@ -6,24 +6,25 @@
 #include "search/storage/SimplePassedWaitingList.h"
 #include "search/storage/StateOrderFactories.h"
 
+#include <memory>
+
 PassedWaitingList* newSimplePassedWaitingList(StateSet<const void*>* set, int order)
 {
-    StateOrder<const void*>* keys = createStateOrder(order);
-    if (!keys) {
-        delete set;
+    // Owned here until the list takes them (its memory is had first).
+    std::unique_ptr<StateSet<const void*>> ownedSet(set);
+    std::unique_ptr<StateOrder<const void*>> keys(createStateOrder(order));
+    if (!keys)
         return nullptr;
-    }
-    return new SimplePassedWaitingList<const void*>(set, keys);
+    return new SimplePassedWaitingList<const void*>(ownedSet.release(), keys.release());
 }
 
 PassedWaitingList* newBitStateHashingPassedWaitingList(StateSet<const void*>* set, int order)
 {
-    StateOrder<BitKey>* keys = createPairStateOrder(order);
-    if (!keys) {
-        delete set;
+    std::unique_ptr<StateSet<const void*>> ownedSet(set);
+    std::unique_ptr<StateOrder<BitKey>> keys(createPairStateOrder(order));
+    if (!keys)
         return nullptr;
-    }
-    return new BitStateHashingPassedWaitingList<const void*>(set, keys);
+    return new BitStateHashingPassedWaitingList<const void*>(ownedSet.release(), keys.release());
 }
 
 PassedWaitingList* createSimplePassedWaitingList(int order, int kind)

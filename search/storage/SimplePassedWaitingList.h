@@ -16,7 +16,13 @@ class SimplePassedWaitingList : public CompoundPassedWaitingList, public GlobalS
 public:
     SimplePassedWaitingList(StateSet<K>* set, StateOrder<K>* order) : set_(set), order_(order)
     {
-        addPart(set);
+        // Both parts go with a list that cannot take them.
+        try {
+            addPart(set);
+        } catch (...) {
+            delete order;
+            throw;
+        }
         addPart(order);
     }
     ~SimplePassedWaitingList() override { clear(); }

@@ -29,8 +29,13 @@ bool keepsInvariants(System* system, GlobalState* state)
 bool DelayFilter::put(GlobalState* state)
 {
     System* system = state->getOwner();
-    if (timeMayPass(system, state))
-        state->delay();
+    try {
+        if (timeMayPass(system, state))
+            state->delay();
+    } catch (...) {
+        state->release();
+        throw;
+    }
     if (!keepsInvariants(system, state))
         return false;
     return next->put(state);
@@ -39,13 +44,12 @@ bool DelayFilter::put(GlobalState* state)
 bool PricedDelayFilter::put(GlobalState* state)
 {
     System* system = state->getOwner();
-    if (timeMayPass(system, state)) {
-        try {
+    try {
+        if (timeMayPass(system, state))
             state->delayPriced();
-        } catch (...) {
-            state->release();
-            throw;
-        }
+    } catch (...) {
+        state->release();
+        throw;
     }
     if (!keepsInvariants(system, state))
         return false;

@@ -8,6 +8,9 @@
 // server holds no more memory than before. Each run starts from
 // the same state: its set-up requests run uncounted.
 
+#include "cdd/library.h"
+#include "cdd/state.h"
+#include "cdd/store.h"
 #include "model/system/System.h"
 #include "server/CommandLoop.h"
 #include "server/FrontEnd.h"
@@ -108,10 +111,32 @@ Served serveCounted(const std::string& requests, std::uint64_t failing)
     return served;
 }
 
+// The bytes of the diagram library's store: its managers (a node manager
+// for each width of diagram, with its sentinel node, its table of levels,
+// the unique tables of its levels and its node blocks), made on first use
+// and kept until the library is done with the checker, and its stacks.
+std::int64_t diagramStoreBytes()
+{
+    if (!cdd_is_initialised())
+        return 0;
+    std::size_t bytes = cdd_state.diffManagers.capacity() * sizeof(cdd_manager_t*)
+        + cdd_state.nodeStack.capacity() * sizeof(cdd_node_t*) + cdd_state.pairStack.capacity() * sizeof(cdd_pair_t);
+    for (const cdd_manager_t* manager : cdd_managers()) {
+        bytes += sizeof(cdd_manager_t) + manager->nodeSize + manager->blocks * CDD_BLOCK_SIZE
+            + manager->tables.capacity() * sizeof(cdd_unique_table_t*);
+        for (const cdd_unique_table_t* table : manager->tables) {
+            if (table != nullptr)
+                bytes += sizeof(cdd_unique_table_t) + table->buckets * sizeof(cdd_node_t*);
+        }
+    }
+    return std::int64_t(bytes);
+}
+
 // What the server holds after the requests: its live heap but the
-// checker's compiled code, and the states of the checker's pool in use
-// (-1 without a checker). The code of every property checked stays with
-// the checker, refused or not.
+// checker's compiled code and the diagram library's store, and the states
+// of the checker's pool in use (-1 without a checker). The code of every
+// property checked stays with the checker, refused or not, and so do the
+// diagram managers and tables made on first use.
 struct Held {
     std::int64_t bytes = 0;
     std::int64_t states = -1;
@@ -127,9 +152,9 @@ Held heldAfter(const std::string& requests)
     const FrontEndState& front = frontEnd();
     const System* system = front.currentChecker ? front.currentChecker->getCompiledSystem() : nullptr;
     if (system == nullptr)
-        return {failing_allocation::liveBytes(), -1};
+        return {failing_allocation::liveBytes() - diagramStoreBytes(), -1};
     const std::int64_t code = std::int64_t(front.currentChecker->getBuilder()->getProgram()->heldBytes());
-    return {failing_allocation::liveBytes() - code, std::int64_t(system->getStatesInUse())};
+    return {failing_allocation::liveBytes() - code - diagramStoreBytes(), std::int64_t(system->getStatesInUse())};
 }
 
 // Makes sure there is a checker, with nothing else changed: a refusal may
@@ -199,10 +224,6 @@ struct Sweep {
     // Requests whose answers tell whether the state the request left is
     // right.
     std::string following;
-    // Whether the memory the server holds after a refusal is checked; some
-    // failure paths of the liveness search, the deadlock pieces and the
-    // fastest trace still keep a little.
-    bool checksHeld = true;
 };
 
 // The runs that went wrong in one way: their numbers and the first one's
@@ -286,7 +307,7 @@ void runSweep(const Sweep& sweep)
         // A refusal gives back what the request took; it may forget a
         // search or drop the checker.
         Held heldNow;
-        if (refused && sweep.checksHeld)
+        if (refused)
             heldNow = heldAfter(settle);
         {
             const Served after = serveUncounted(sweep.following);
@@ -302,7 +323,7 @@ void runSweep(const Sweep& sweep)
                            + " the following requests are answered differently",
                        n, firstDifference(after.answers, expected));
         }
-        if (!refused || !sweep.checksHeld || (heldNow.bytes <= held.bytes && heldNow.states == held.states))
+        if (!refused || (heldNow.bytes <= held.bytes && heldNow.states == held.states))
             continue;
         if (heldNow.bytes > held.bytes && remeasured < 3) {
             ++remeasured;
@@ -508,7 +529,7 @@ TEST(FailedAllocation, Upload)
 
 TEST(FailedAllocation, UploadOfAModelWithUrgencyAndClockDifferences)
 {
-    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide, false});
+    runSweep({"upload with urgency and clock differences", options(1) + lamp, wide, afterLamp + afterWide});
 }
 
 TEST(FailedAllocation, SyntaxCheckOfAModelWithAnError)
@@ -532,20 +553,19 @@ TEST(FailedAllocation, ModelCheckOfOtherProperties)
 {
     const std::string minimalDepthFirst = "setOptions\nrepresentation 1\nreduction 1\norder 1\n.\n";
     const Sweep sweeps[] = {
-        {"modelCheck A<>", options(1) + rich, "modelCheck\nA<> Q1.F\n.\n", afterRich, false},
-        {"modelCheck leads-to", options(1) + rich, "modelCheck\nP.B --> Q1.F\n.\n", afterRich, false},
+        {"modelCheck A<>", options(1) + rich, "modelCheck\nA<> Q1.F\n.\n", afterRich},
+        {"modelCheck leads-to", options(1) + rich, "modelCheck\nP.B --> Q1.F\n.\n", afterRich},
         {"modelCheck deadlock, minimal zones, depth first", options(1) + minimalDepthFirst + rich,
-         "modelCheck\nE<> deadlock\n.\n", afterRich, false},
-        {"modelCheck E[]", options(1) + rich, "modelCheck\nE[] !Q1.F\n.\n", afterRich, false},
-        {"modelCheck, fastest trace", options(3) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich, false},
+         "modelCheck\nE<> deadlock\n.\n", afterRich},
+        {"modelCheck E[]", options(1) + rich, "modelCheck\nE[] !Q1.F\n.\n", afterRich},
+        {"modelCheck, fastest trace", options(3) + rich, "modelCheck\nE<> Q2.F\n.\n", afterRich},
         {"modelCheck, bit-state hashing", options(1) + "setOptions\nrepresentation 2\n.\n" + rich,
          "modelCheck\nE<> Q2.F\n.\n", afterRich},
         {"modelCheck, convex hulls", options(1) + "setOptions\nrepresentation 3\n.\n" + rich,
          "modelCheck\nA[] !Q2.F\n.\n", afterRich},
         {"modelCheck of every state, clock differences", options(1) + wide,
-         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide, false},
-        {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide,
-         false},
+         "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide},
+        {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide},
         {"modelCheck reusing the stored search", options(1) + "setOptions\nreuse 1\n.\n" + rich
              + "modelCheck\nE<> P.B\n.\n", "modelCheck\nE<> Q2.F\n.\n",
          following("E<> P.C && Q1.F", richState, true)},
@@ -573,11 +593,10 @@ TEST(FailedAllocation, GetTransitionsAndGetSuccessor)
     const std::string transitions = "getTransitions\n" + richState;
     const std::string successor = "getSuccessor\n" + richState + "3\n0\n1\n1\n1\n2\n1\n.\n";
     const Sweep sweeps[] = {
-        {"getTransitions", withChecker, transitions, afterRich, false},
-        {"getTransitions, no checker", withoutChecker, transitions, afterRich, false},
+        {"getTransitions", withChecker, transitions, afterRich},
+        {"getTransitions, no checker", withoutChecker, transitions, afterRich},
         // Off with x <= 1 sent: the guard x >= 2 is out of reach.
-        {"getTransitions, deadlocked", options(1) + lamp, "getTransitions\n0\n.\n1\n0\n2\n.\n.\n.\n", afterLamp,
-         false},
+        {"getTransitions, deadlocked", options(1) + lamp, "getTransitions\n0\n.\n1\n0\n2\n.\n.\n.\n", afterLamp},
         {"getSuccessor", withChecker, successor, afterRich},
         {"getSuccessor, no checker", withoutChecker, successor, afterRich},
     };

@@ -25,10 +25,6 @@ std::uint64_t stopCount();
 // Whether the last count failed its chosen allocation.
 bool failedOne();
 
-// The bytes asked for by the blocks not freed yet, counted from the start
-// whether a count runs or not.
-std::int64_t liveBytes();
-
 // The bytes of the program's blocks not freed yet (as the C library sizes
 // them), counted from the start whether a count runs or not.
 std::int64_t liveBytes();
