@@ -10,13 +10,13 @@
 #include "tests/search/checker/CheckerFixture.h"
 
 #include "search/StageRoles.h"
-#include "search/storage/StateHash.h"
 #include "search/successor/NewSuccessorFilter.h"
 
 #include <cstdint>
 #include <stdexcept>
+#include <set>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace counted {
 
@@ -27,16 +27,22 @@ struct BudgetExhausted : std::runtime_error {
 // Successors computed since the last reset, and how many a check may take.
 inline long successorsComputed = 0;
 inline long successorBudget = 0;
-// The transitions computed since the last reset, each as a 64-bit hash.
-inline std::unordered_set<uint64_t> transitionsWalked;
+// The transitions computed since the last reset, each by its source
+// state's discrete words and zone bounds and its edges' addresses: exact
+// keys, as hashes of them can collide and count two transitions as one.
+inline std::set<std::vector<uintptr_t>> transitionsWalked;
 
-// The source state's hash and the edges' addresses mixed into one word.
-inline uint64_t transitionHash(const Succ* pair)
+inline std::vector<uintptr_t> transitionKey(const Succ* pair)
 {
-    uint64_t hash = hashWithZone(pair->first);
+    const GlobalState* state = pair->first;
+    const uint32_t* words = state->discreteWords();
+    std::vector<uintptr_t> key(words, words + state->discreteWordCount());
+    const Region* zone = state->getZone();
+    const size_t bounds = size_t(zone->dimension()) * zone->dimension();
+    key.insert(key.end(), zone->bounds(), zone->bounds() + bounds);
     for (const Transition* const* edge = pair->second; edge && *edge; ++edge)
-        hash = (hash ^ uint64_t(reinterpret_cast<uintptr_t>(*edge))) * 0x100000001b3ULL;
-    return hash;
+        key.push_back(reinterpret_cast<uintptr_t>(*edge));
+    return key;
 }
 
 // The successor stage of every search, giving up after the budget.
@@ -55,7 +61,7 @@ class CountedSuccessorFilter : public BudgetedSuccessorFilter {
 public:
     bool put(Succ* pair) override
     {
-        transitionsWalked.insert(transitionHash(pair));
+        transitionsWalked.insert(transitionKey(pair));
         return BudgetedSuccessorFilter::put(pair);
     }
 };
