@@ -9,16 +9,19 @@ namespace {
 std::terminate_handler usualTerminate = nullptr;
 
 // An allocation that fails in a static initialiser ends the start-up with
-// a line, not a signal; any other failure there terminates as usual.
+// a line, not a signal; any other failure there terminates as usual. So
+// does a terminate without an exception: the run-time found no memory for
+// the std::bad_alloc itself (its emergency pool is made from the heap too).
 void terminateStartUp()
 {
-    if (std::exception_ptr failure = std::current_exception()) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
-            endStartUpWithoutMemory();
-        } catch (...) {
-        }
+    std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        endStartUpWithoutMemory();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        endStartUpWithoutMemory();
+    } catch (...) {
     }
     usualTerminate();
 }
