@@ -15,6 +15,7 @@
 #include "server/CommandLoop.h"
 #include "server/FrontEnd.h"
 #include "tests/server/allocation/FailingAllocator.h"
+#include "tests/server/fixtures/StartedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -616,58 +617,15 @@ TEST(FailedAllocation, SetOptions)
     runSweep({"setOptions", withChecker, "setOptions\norder 1\nreduction 1\ntrace 2\nzoneFormat 1\n.\n", afterRich});
 }
 
-// What the real server did, started with one allocation failing.
-struct Started {
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
-
-std::string readAll(std::FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    return text;
-}
-
 // Runs the server on `input` with its allocation numbered `failing`
-// failed (counted from its start), status -1 when it ended by a signal.
-Started startFailing(std::uint64_t failing, const std::string& input)
+// failed (counted from its start).
+testing_server::Started startFailing(std::uint64_t failing, const std::string& input)
 {
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    Started started;
-    if (in == nullptr || out == nullptr || errors == nullptr)
-        return started;
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::fflush(in);
-    std::rewind(in);
     const std::string number = std::to_string(failing);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(fileno(in), STDIN_FILENO);
-        dup2(fileno(out), STDOUT_FILENO);
-        dup2(fileno(errors), STDERR_FILENO);
-        setenv("LD_PRELOAD", VAKORU_FAILING_AT_START_UP, 1);
-        setenv("VAKORU_FAILING_ALLOCATION", number.c_str(), 1);
-        execl(VAKORU_SERVER, VAKORU_SERVER, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int waitStatus = 0;
-    while (child > 0 && waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
-    if (child > 0 && WIFEXITED(waitStatus))
-        started.status = WEXITSTATUS(waitStatus);
-    started.output = readAll(out);
-    started.errors = readAll(errors);
-    std::fclose(in);
-    std::fclose(out);
-    std::fclose(errors);
-    return started;
+    return testing_server::startServer(VAKORU_SERVER, input, [&number] {
+        return setenv("LD_PRELOAD", VAKORU_FAILING_AT_START_UP, 1) == 0 &&
+               setenv("VAKORU_FAILING_ALLOCATION", number.c_str(), 1) == 0;
+    });
 }
 
 // Every allocation the server makes before it greets fails once: it then
@@ -675,7 +633,7 @@ Started startFailing(std::uint64_t failing, const std::string& input)
 // A failure after the greeting is a refused request.
 TEST(FailedAllocation, StartUp)
 {
-    const Started plain = startFailing(std::numeric_limits<std::uint64_t>::max(), "");
+    const testing_server::Started plain = startFailing(std::numeric_limits<std::uint64_t>::max(), "");
     ASSERT_EQ(plain.status, 0);
     ASSERT_EQ(plain.output, greeting);
     const std::string counted = "allocations: ";
@@ -684,7 +642,7 @@ TEST(FailedAllocation, StartUp)
     std::uint64_t before = 0;
     for (std::uint64_t n = 1; n <= allocations; ++n) {
         SCOPED_TRACE(n);
-        const Started started = startFailing(n, "version\n");
+        const testing_server::Started started = startFailing(n, "version\n");
         if (started.output.empty()) {
             EXPECT_EQ(started.status, 1);
             EXPECT_EQ(started.errors, "Out of memory at start-up\n");
