@@ -81,6 +81,11 @@ void ContextVisitor::enterInstantiation()
     path_ = "/nta/instantiation";
 }
 
+void ContextVisitor::enterSystemLine()
+{
+    path_ = "/nta/system";
+}
+
 void ContextVisitor::prepare(const expression_t& expression)
 {
     errors_->setPath(this);

@@ -40,6 +40,7 @@ public:
     void enterSynchronisation(const transition_t& transition);
     void enterAssignment(const transition_t& transition);
     void enterInstantiation();
+    void enterSystemLine();
 
     // Records the message, a literal of the program, at the expression's
     // position (unknown for an empty expression) and the current path.

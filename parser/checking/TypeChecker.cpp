@@ -67,8 +67,25 @@ int64_t TypeChecker::countClocks(Interpreter& interpreter, const type_t& type)
     return 0;
 }
 
+void TypeChecker::checkProgressMeasure(const progress_t& progress)
+{
+    for (const expression_t& expression : {progress.guard, progress.measure}) {
+        if (expression.empty() || !checkExpression(expression))
+            continue;
+        if (!isInteger(expression))
+            addError(expression, "Progress measure must be an integer expression");
+        else if (!isSideEffectFree(expression))
+            addError(expression, "Progress measure must be side effect free");
+    }
+}
+
 void TypeChecker::leaveSystem(TimedAutomataSystem* system)
 {
+    setTemplate(nullptr);
+    enterSystemLine();
+    for (const progress_t& progress : system->getGlobals().progress)
+        checkProgressMeasure(progress);
+
     int64_t clocks = 0;
     for (const variable_t& variable : system->getGlobals().variables)
         clocks += countClocks(constants_, variable.symbol.getType());

@@ -77,7 +77,8 @@ public:
     void visitTransition(transition_t& transition) override;
     void visitInstance(instance_t& instance) override;
     void visitFunction(function_t& function) override;
-    // Counts the clocks of the global declarations and of every process.
+    // Checks the progress measures of the system line, then counts the
+    // clocks of the global declarations and of every process.
     void leaveSystem(TimedAutomataSystem* system) override;
 
     // A state formula or a leads-to property: side effect free and of the
@@ -136,6 +137,8 @@ public:
     void checkConditionExpression(const expression_t& expression);
 
 private:
+    // A progress measure and its guard: integer and side effect free.
+    void checkProgressMeasure(const progress_t& progress);
     void checkVariableDeclaration(variable_t& variable);
     void checkVariableInitialiser(variable_t& variable);
     void checkComputable(const expression_t& initialiser);

@@ -471,6 +471,35 @@ TEST(TypeCheckerEdges, GuardsSynchronisationsAndUpdates)
     EXPECT_EQ(pure.errors.getWarnings()[1].xpath, "/nta/template[1]/transition[2]/label[@kind=\"assignment\"]");
 }
 
+// Progress measures compile as values: what cannot is refused at the
+// system line, where they stand.
+TEST(TypeCheckerStructure, ProgressMeasures)
+{
+    const ModelCase cases[] = {
+        {"i; i > 0 : v[1]; i + v[0] * 2", {}},
+        {"i(1)", {{"A function name was expected here", "i("}}},
+        {"g(1, 2)", {{"Too many arguments", "2"}}},
+        {"g()", {{"Too few arguments", "g()"}}},
+        {"v = v", {{"Incompatible types", "v = v"}}},
+        {"i = 2", {{"Progress measure must be side effect free", "i = 2"}}},
+        {"i++ > 0 : i", {{"Progress measure must be side effect free", "i++ > 0"}}},
+        {"f()", {{"Progress measure must be side effect free", "f()"}}},
+        {"x", {{"Progress measure must be an integer expression", "x"}}},
+        {"x > 1 : i", {{"Progress measure must be an integer expression", "x > 1"}}},
+        {"v", {{"Progress measure must be an integer expression", "v"}}},
+    };
+    const std::string declarations = "clock x; int i; int v[2];\n"
+                                     "int g(int a) { return a; } int f() { i = 1; return i; }\n"
+                                     "process P() { state s; init s; }\n";
+    for (const ModelCase& test : cases)
+        expectFindings({(declarations + "system P; progress { " + test.model + "; }").c_str(), test.errors});
+
+    CheckedModel checked(declarations + "system P; progress { i; x; }");
+    ASSERT_TRUE(checked.parsed);
+    ASSERT_EQ(checked.errors.getErrors().size(), 1u);
+    EXPECT_EQ(checked.errors.getErrors()[0].xpath, "/nta/system");
+}
+
 // A zone holds bounds of magnitude below 1073741823; constant bounds
 // beyond are refused where they are written.
 TEST(TypeCheckerEdges, ConstantClockBoundsAZoneCannotHold)
