@@ -1,6 +1,7 @@
 #include "search/liveness/LivenessChecker.h"
 
 #include "LivenessFixture.h"
+#include "model/tables/Verbose.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,17 @@ TEST(LivenessChecker, AStateWhereThePropertyFailsIsNoWitnessAndIsNoted)
     };
     LivenessSearch search(outOfRange);
     ASSERT_TRUE(search.model.system);
+    setVerbose(true);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.property);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(search.check(test.property).empty(), !test.witness);
+        const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(search.faults.met(), test.faults);
+        EXPECT_EQ(errors.rfind("Cannot evaluate expression: Array index out of range", 0) == 0, test.faults)
+            << errors;
     }
+    setVerbose(false);
 }
 
 TEST(LivenessChecker, PassedStatesCarryOverBetweenStartStates)
