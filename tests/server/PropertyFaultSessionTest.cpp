@@ -12,12 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using models::Network;
 using testing_server::splitLines;
 using Lines = std::vector<std::string>;
 
@@ -30,18 +31,21 @@ struct Row {
 };
 
 struct Model {
-    Network network;
+    std::string document;
     Lines uploaded;
     std::vector<Row> rows;
 };
 
 const std::string arrays = "int[0, 3] n; int a[2];";
 
-// The model of the report: A -> B sets n to 2, and a[2] does not exist. No
-// clock: both locations let time pass for ever; B is a deadlock.
+// The document of the report: A -> B sets n to 2, and a[2] does not
+// exist. No clock: both locations let time pass for ever; B is a deadlock.
 Model reported()
 {
-    return {{arrays, {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "", "", "n = 2"}}}}, "", "system P;"},
+    return {"<nta><declaration>int[0, 3] n; int a[2];</declaration><template><name>P</name><location id=\"a\">"
+            "<name>A</name></location><location id=\"b\"><name>B</name></location><init ref=\"a\"/><transition>"
+            "<source ref=\"a\"/><target ref=\"b\"/><label kind=\"assignment\">n = 2</label></transition>"
+            "</template><system>system P;</system></nta>",
             {"ok", ".", "n a[0] a[1] ", "t(0) ", "P", "P", ".", "."},
             {
                 {"E<> P.A", 'T'},
@@ -69,10 +73,10 @@ Model reported()
 // E[] stays in A, and the liveness search must look at B.
 Model bounded()
 {
-    return {{"clock x; " + arrays,
-             {{"P", "", "", {{"A", "x <= 1"}, {"B", "x <= 2"}}, {{"A", "B", "", "", "n = 2"}}}},
-             "",
-             "system P;"},
+    return {models::writeDocument({"clock x; " + arrays,
+                                   {{"P", "", "", {{"A", "x <= 1"}, {"B", "x <= 2"}}, {{"A", "B", "", "", "n = 2"}}}},
+                                   "",
+                                   "system P;"}),
             {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", ".", "."},
             {
                 {"E[] (P.A or n == 2)", 'T'},
@@ -99,14 +103,14 @@ Model bounded()
 // n = 2.
 Model committed()
 {
-    return {{arrays,
-             {{"P",
-               "",
-               "",
-               {{"A"}, {"C", "", false, true}, {"B"}},
-               {{"A", "C", "", "", "n = 2"}, {"C", "B", "", "", "n = 0"}}}},
-             "",
-             "system P;"},
+    return {models::writeDocument({arrays,
+                                   {{"P",
+                                     "",
+                                     "",
+                                     {{"A"}, {"C", "", false, true}, {"B"}},
+                                     {{"A", "C", "", "", "n = 2"}, {"C", "B", "", "", "n = 0"}}}},
+                                   "",
+                                   "system P;"}),
             {"ok", ".", "n a[0] a[1] ", "t(0) ", "P", "P", ".", "."},
             {
                 {"A[] (P.B imply a[n] == 0)", 'T'},
@@ -171,7 +175,7 @@ TEST_P(PropertyFaultSession, AnswersMaybeWhereTheSearchMetAFaultAndFoundNoWitnes
                              + "\n.\n",
                          {"ok", "."}});
     for (const Model& model : {reported(), bounded(), committed()}) {
-        exchanges.push_back({"newXMLSystem2\n" + models::writeDocument(model.network) + "\n.\n", model.uploaded});
+        exchanges.push_back({"newXMLSystem2\n" + model.document + "\n.\n", model.uploaded});
         for (const Row& row : model.rows) {
             const Lines answer = {"ok", std::string(1, letterUnder(settings.representation, row)), "."};
             for (int asked = 0; asked < 2; ++asked)
