@@ -29,6 +29,7 @@ extern const char* const REDUCE;             // pointer to a bool, read at once
 extern const char* const PASSEDSIZE;         // pointer to an int, read at once
 extern const char* const RANDOMISE;          // pointer to a bool
 extern const char* const PRIORITYFUNCTION;   // an int function of the state
+extern const char* const PROPERTY_FAULTS;    // the check's PropertyFaults, or null
 
 } // namespace option
 

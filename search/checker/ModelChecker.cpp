@@ -197,6 +197,7 @@ void ModelChecker::run(NormalisationInfo& propertyBounds, AbstractJob* job)
 void ModelChecker::check(NormalisationInfo& propertyBounds, AbstractJob* job)
 {
     job->setStatus(RUNNING);
+    faults_.clear();
     TCTLExpressionHandle property = searchedProperty(job);
     const PropertyType type = job->getType();
 
@@ -251,7 +252,10 @@ void ModelChecker::check(NormalisationInfo& propertyBounds, AbstractJob* job)
         throw Bug("Unsupported property type.");
     }
 
-    int verdict = found ? (over ? 1 : 0) : (under ? 1 : 2);
+    // Where the property could not be evaluated, a search that found
+    // nothing has not looked.
+    const bool undecided = under || faults_.met();
+    int verdict = found ? (over ? 1 : 0) : (undecided ? 1 : 2);
     if (type == AG || type == AF || type == LEADSTO)
         verdict = 2 - verdict;
     if (found && !over && options_.trace != 0)
@@ -334,6 +338,7 @@ ReachabilityFilter* ModelChecker::getReachabilityFilter()
         reachability_->setProperty(option::PWLISTFACTORY, reinterpret_cast<void*>(&createPassedWaitingList));
         reachability_->setProperty(option::SYSTEM, getSystem().get());
         reachability_->setProperty(option::TRACESTORE, traceStore_.get());
+        reachability_->setProperty(option::PROPERTY_FAULTS, &faults_);
     }
     reachability_->setProperty(option::EXPRESSION_INFO, &lastBounds_);
     bool silent = !options_.progress;
@@ -381,6 +386,7 @@ LivenessAnswer ModelChecker::searchWitness(pipeline::CompoundFilter<GlobalState,
     search.setProperty(option::SYSTEM, getSystem().get());
     search.setProperty(option::TRACESTORE, traceStore_.get());
     search.setProperty(option::EXPRESSION_INFO, &lastBounds_);
+    search.setProperty(option::PROPERTY_FAULTS, &faults_);
     search.setProperty(option::EXPRESSION, property.get());
     int passedSize = options_.passedSize;
     search.setProperty(option::PASSEDSIZE, &passedSize);

@@ -5,6 +5,7 @@
 #include "model/property/TCTLExpression.h"
 #include "search/FilterConfiguration.h"
 #include "search/Options.h"
+#include "search/PropertyFaults.h"
 #include "search/checker/AbstractJob.h"
 #include "search/checker/CostFunctions.h"
 #include "search/checker/VakoruSystem.h"
@@ -61,7 +62,10 @@ public:
     // The job's property compiled (for leads-to an OrExpr of p and q, each
     // compiled on its own). Bug "Invalid property type" for other types.
     TCTLExpressionHandle compileProperty(AbstractJob* job);
-    // The check of the job's property with the given clock bounds.
+    // The check of the job's property with the given clock bounds. A
+    // search that finds no witness after the property could not be
+    // evaluated on a state it met (a replay of the kept search included)
+    // answers maybe; a witness found keeps its verdict.
     void run(NormalisationInfo& propertyBounds, AbstractJob* job);
     // Decides whether the kept search can be continued, else sets up a new
     // trace store, takes the initial state (always taken) and chooses the
@@ -136,6 +140,8 @@ private:
     bool lastLU_ = false;
     TraceStoreHandle traceStore_;
     bool reused_ = false;
+    // Of the check in progress (or the last one).
+    PropertyFaults faults_;
 };
 
 #endif

@@ -47,6 +47,8 @@ void DeadlockDetector::setProperty(const char* key, void* value)
         system_ = static_cast<System*>(value);
     else if (key == option::EXPRESSION)
         negation_ = value ? static_cast<TCTLExpression*>(value)->negate() : nullptr;
+    else if (key == option::PROPERTY_FAULTS)
+        faults_ = static_cast<PropertyFaults*>(value);
 }
 
 bool DeadlockDetector::put(Succ* pair)
@@ -88,10 +90,19 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
             diagram_ = CDD();
             return false;
         }
-        if (negation_)
-            negation_->restrict(pieces);
-        else
+        if (!negation_) {
             releaseAll(pieces);
+        } else {
+            try {
+                negation_->restrict(pieces);
+            } catch (const CannotEvaluateExpression& failure) {
+                // Where a delay leaves the property is unknown: no witness.
+                notePropertyFault(faults_, "Cannot evaluate expression: ", failure);
+                releaseAll(pieces);
+                diagram_ = CDD();
+                return false;
+            }
+        }
         while (!pieces.empty()) {
             GlobalState* piece = pieces.front();
             dbm_down(piece->getZone()->bounds(), piece->getZone()->dimension());

@@ -5,6 +5,7 @@
 #include "cdd/CDD.h"
 #include "model/system/System.h"
 #include "model/property/TCTLExpression.h"
+#include "search/PropertyFaults.h"
 #include "search/pipeline/CompoundFilter.h"
 #include "search/pipeline/Filter.h"
 #include "search/successor/Succ.h"
@@ -19,8 +20,10 @@
 // clock levels for the model) before the first put.
 //
 // Settings: every key goes to the inner chain first; option::SYSTEM (kept
-// counted) and option::EXPRESSION (its negation is kept). The successor is
-// only read.
+// counted), option::EXPRESSION (its negation is kept) and
+// option::PROPERTY_FAULTS (a PropertyFaults, or null). A successor on whose
+// deadlocked part the negation cannot be evaluated is not reported, and
+// the failure is noted there. The successor is only read.
 class DeadlockDetector : public pipeline::CompoundFilter<Succ, std::pair<int, int>> {
 public:
     DeadlockDetector();
@@ -43,6 +46,7 @@ private:
     pipeline::Filter<GlobalState, Succ>* transitions_;
     base::Handle<System> system_;
     TCTLExpressionHandle negation_;
+    PropertyFaults* faults_ = nullptr;
     // During isDeadlocked: the part of the successor's zone not yet shown
     // to leave, made when the first enabling region leaves some of it;
     // covered_ once one region holds the whole zone.

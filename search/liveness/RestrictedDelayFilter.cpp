@@ -5,26 +5,15 @@
 #include "model/property/ClockExpr.h"
 #include "model/state/GlobalState.h"
 #include "model/state/Region.h"
-#include "model/tables/Verbose.h"
 #include "search/OptionKeys.h"
 #include "search/liveness/CanDelay.h"
 
-#include <iostream>
 #include <memory>
 #include <utility>
 
 namespace {
 
-bool evaluates(TCTLExpression& term, GlobalState* state)
-{
-    try {
-        return term.evaluate(*state);
-    } catch (const CannotEvaluateExpression& error) {
-        if (isVerbose())
-            std::cerr << "Cannot evaluate expression: " << error.what() << "\n";
-        return false;
-    }
-}
+const char* const failureText = "Cannot evaluate expression: ";
 
 bool isClockTerm(const TCTLExpressionHandle& term) { return term->getKind() == TCTLExpression::clockKind; }
 
@@ -88,10 +77,22 @@ private:
     size_t next_ = 0;
 };
 
+bool RestrictedDelayFilter::evaluates(TCTLExpression& term, GlobalState* state)
+{
+    try {
+        return term.evaluate(*state);
+    } catch (const CannotEvaluateExpression& failure) {
+        notePropertyFault(faults_, failureText, failure);
+        return false;
+    }
+}
+
 void RestrictedDelayFilter::setProperty(const char* key, void* value)
 {
     if (key == option::SYSTEM) {
         system_ = static_cast<System*>(value);
+    } else if (key == option::PROPERTY_FAULTS) {
+        faults_ = static_cast<PropertyFaults*>(value);
     } else if (key == option::EXPRESSION) {
         conjunctions_.clear();
         if (value)
@@ -131,9 +132,8 @@ StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t conj
             continue;
         try {
             term->restrict(pieces);
-        } catch (const CannotEvaluateExpression& error) {
-            if (isVerbose())
-                std::cerr << "Cannot evaluate expression: " << error.what() << "\n";
+        } catch (const CannotEvaluateExpression& failure) {
+            notePropertyFault(faults_, failureText, failure);
             releaseAll(pieces);
         } catch (...) {
             releaseAll(pieces);

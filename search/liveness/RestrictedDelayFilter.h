@@ -5,6 +5,7 @@
 #include "model/system/System.h"
 #include "model/property/TCTLExpression.h"
 #include "model/state/Region.h"
+#include "search/PropertyFaults.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"
 
@@ -30,9 +31,10 @@
 // entered.
 //
 // Settings: option::EXPRESSION (a TCTLExpression*, replaces the normal
-// form) and option::SYSTEM (kept counted). A term that cannot be evaluated
-// counts as false ("Cannot evaluate expression: " and the message on
-// standard error when verbose).
+// form), option::SYSTEM (kept counted) and option::PROPERTY_FAULTS (a
+// PropertyFaults, or null). A term that cannot be evaluated counts as
+// false and is noted there ("Cannot evaluate expression: " and the message
+// on standard error when verbose).
 class RestrictedDelayFilter : public pipeline::AbstractFilter<Succ, Succ> {
 public:
     void setProperty(const char* key, void* value) override;
@@ -65,9 +67,12 @@ private:
     void crossAll(GlobalState* state, const Transition* const* edges, const std::vector<bool>& excluded,
                   Found& found);
     void emit(GlobalState* state, const Transition* const* edges);
+    // Whether the term holds on the state; a failure is false.
+    bool evaluates(TCTLExpression& term, GlobalState* state);
 
     base::Handle<System> system_;
     std::vector<Conjunction> conjunctions_;
+    PropertyFaults* faults_ = nullptr;
 };
 
 pipeline::Connectable* createRestrictedDelayFilter();

@@ -2,27 +2,11 @@
 
 #include "base/Exceptions.h"
 #include "model/state/Region.h"
-#include "model/tables/Verbose.h"
 #include "search/OptionKeys.h"
 
-#include <iostream>
 #include <memory>
 
 namespace {
-
-bool holds(const Conjunction& conjunction, GlobalState& state)
-{
-    try {
-        for (const TCTLExpressionHandle& term : conjunction)
-            if (!term->evaluate(state))
-                return false;
-        return true;
-    } catch (const CannotEvaluateExpression& e) {
-        if (isVerbose())
-            std::cerr << "Cannot evaluate property: " << e.what() << '\n';
-        return false;
-    }
-}
 
 bool cutsToPart(const Conjunction& conjunction)
 {
@@ -32,10 +16,14 @@ bool cutsToPart(const Conjunction& conjunction)
     return true;
 }
 
+const char* const failureText = "Cannot evaluate property: ";
+
 } // namespace
 
 void QueryFilter::setProperty(const char* key, void* value)
 {
+    if (key == option::PROPERTY_FAULTS)
+        faults_ = static_cast<PropertyFaults*>(value);
     if (key != option::EXPRESSION)
         return;
     conjunctions_.clear();
@@ -43,6 +31,19 @@ void QueryFilter::setProperty(const char* key, void* value)
     inPieces_.clear();
     for (const Conjunction& conjunction : conjunctions_)
         inPieces_.push_back(!cutsToPart(conjunction));
+}
+
+bool QueryFilter::holds(const Conjunction& conjunction, GlobalState& state)
+{
+    try {
+        for (const TCTLExpressionHandle& term : conjunction)
+            if (!term->evaluate(state))
+                return false;
+        return true;
+    } catch (const CannotEvaluateExpression& failure) {
+        notePropertyFault(faults_, failureText, failure);
+        return false;
+    }
 }
 
 void QueryFilter::emit(size_t conjunction, GlobalState* state)
@@ -59,19 +60,16 @@ void QueryFilter::emit(size_t conjunction, GlobalState* state)
         copy->release();
         throw;
     }
+    StateListOwner owner(pieces);
     try {
         for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
             term->restrict(pieces);
-        for (GlobalState* piece : pieces)
-            next->put(piece);
-    } catch (const CannotEvaluateExpression& e) {
-        if (isVerbose())
-            std::cerr << "Cannot evaluate property: " << e.what() << '\n';
-    } catch (...) {
-        releaseAll(pieces);
-        throw;
+    } catch (const CannotEvaluateExpression& failure) {
+        notePropertyFault(faults_, failureText, failure);
+        return;
     }
-    releaseAll(pieces);
+    for (GlobalState* piece : pieces)
+        next->put(piece);
 }
 
 bool QueryFilter::put(GlobalState* state)

@@ -3,6 +3,7 @@
 
 #include "model/state/GlobalState.h"
 #include "model/property/TCTLExpression.h"
+#include "search/PropertyFaults.h"
 #include "search/pipeline/AbstractFilter.h"
 
 #include <vector>
@@ -17,10 +18,11 @@
 // by its terms: what goes downstream satisfies the conjunction at every
 // valuation.
 //
-// Key: option::EXPRESSION (the property's TCTLExpression) replaces the
-// conjunctions. A conjunction whose evaluation fails counts as false
-// ("Cannot evaluate property: " and the message on standard error when
-// verbose).
+// Keys: option::EXPRESSION (the property's TCTLExpression) replaces the
+// conjunctions; option::PROPERTY_FAULTS (a PropertyFaults, or null) is
+// where failed evaluations are noted. A conjunction whose evaluation fails
+// counts as false and is noted ("Cannot evaluate property: " and the
+// message on standard error when verbose).
 class QueryFilter : public pipeline::AbstractFilter<GlobalState, GlobalState> {
 public:
     void setProperty(const char* key, void* value) override;
@@ -31,6 +33,8 @@ public:
     const std::vector<Conjunction>& getConjunctions() const { return conjunctions_; }
 
 private:
+    // Whether every term holds on the state, in order; a failure is false.
+    bool holds(const Conjunction& conjunction, GlobalState& state);
     // Puts the state, or the pieces of its part in a conjunction that
     // holds on it, downstream.
     void emit(size_t conjunction, GlobalState* state);
@@ -38,6 +42,7 @@ private:
     std::vector<Conjunction> conjunctions_;
     // Per conjunction, whether it is sent in pieces.
     std::vector<bool> inPieces_;
+    PropertyFaults* faults_ = nullptr;
 };
 
 // A new QueryFilter without a property.

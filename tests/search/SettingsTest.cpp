@@ -52,6 +52,7 @@ const Named optionKeys[] = {
     {option::PASSEDSIZE, "old-zolvex:PASSEDSIZE"},
     {option::RANDOMISE, "old-zolvex:RANDOMISE"},
     {option::PRIORITYFUNCTION, "old-zolvex:PRIORITYFUNCTION"},
+    {option::PROPERTY_FAULTS, "old-zolvex:PROPERTY_FAULTS"},
 };
 
 TEST(OptionKeys, EachKeyIsItsOwnPointerToItsText)

@@ -249,8 +249,10 @@ TEST(ClockBoundLimitTest, DeadlockPerValuationStopsAtAnInvariantBeyondTheRange)
     EXPECT_EQ(statesInUse(checker), before);
 }
 
-// Evaluation failures stay false: a guard that divides by zero disables
-// its edge, and an invariant that indexes out of range leaves no state.
+// Evaluation failures of the model stay false: a guard that divides by
+// zero disables its edge, and an invariant that indexes out of range
+// leaves no state. A property that divides by zero leaves its check
+// undecided.
 TEST(ClockBoundLimitTest, EvaluationFailuresStayFalse)
 {
     ParsedModel parsed("clock x;\nint[0, 1] z;\nint a[2];\nint[0, 2] i = 2;\n"
@@ -260,7 +262,7 @@ TEST(ClockBoundLimitTest, EvaluationFailuresStayFalse)
     ModelChecker checker(&parsed.parsed, &options);
     EXPECT_EQ(checkProperty(checker, "E<> T.B"), NOT_SATISFIED);
     EXPECT_EQ(checkProperty(checker, "E<> T.C"), NOT_SATISFIED);
-    EXPECT_EQ(checkProperty(checker, "E<> x <= 5 / z"), NOT_SATISFIED);
+    EXPECT_EQ(checkProperty(checker, "E<> x <= 5 / z"), MAYBE_SATISFIED);
 }
 
 } // namespace

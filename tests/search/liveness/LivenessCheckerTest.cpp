@@ -1,6 +1,7 @@
 #include "search/liveness/LivenessChecker.h"
 
 #include "LivenessFixture.h"
+#include "model/tables/Verbose.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,44 @@ TEST(LivenessChecker, WitnessesOfSmallModels)
         ASSERT_TRUE(search.model.system) << test.model;
         EXPECT_EQ(search.check(test.property), test.witnesses) << test.model << test.property;
     }
+}
+
+// A must leave for B by x = 1, which sets n to 2; B is a deadlock at
+// x = 2, and a[2] does not exist.
+const char outOfRange[] = "clock x; int[0, 3] n; int a[2];\n"
+                          "process P() { state A { x <= 1 }, B { x <= 2 }; init A;\n"
+                          "  trans A -> B { assign n = 2; }; }\n"
+                          "system P;\n";
+
+TEST(LivenessChecker, AStateWhereThePropertyFailsIsNoWitnessAndIsNoted)
+{
+    struct Case {
+        const char* property;
+        bool witness;
+        bool faults;
+    };
+    const std::vector<Case> cases = {
+        // B fails the property: the path ends in A's invariant.
+        {"P.A || a[n] == 0", false, true},
+        {"P.A || n == 2", true, false},
+        // In B the second conjunction holds, but whether a delay leaves
+        // the property from the deadlock is not known.
+        {"(a[n] == 0 && x >= 0) || P.B", false, true},
+        {"(n == 0 && x >= 0) || P.B", true, false},
+    };
+    LivenessSearch search(outOfRange);
+    ASSERT_TRUE(search.model.system);
+    setVerbose(true);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.property);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(search.check(test.property).empty(), !test.witness);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(search.faults.met(), test.faults);
+        EXPECT_EQ(errors.rfind("Cannot evaluate expression: Array index out of range", 0) == 0, test.faults)
+            << errors;
+    }
+    setVerbose(false);
 }
 
 TEST(LivenessChecker, PassedStatesCarryOverBetweenStartStates)

@@ -3,8 +3,8 @@
 
 // A compiled model with the diagram library started and a liveness checker
 // wired as a property check wires it: a DBM passed list, a memory trace
-// store holding the initial state, and a sink that records every witness
-// and stops the search.
+// store holding the initial state, a record of the property's failed
+// evaluations, and a sink that records every witness and stops the search.
 
 #include "tests/model/CompiledModel.h"
 
@@ -13,6 +13,7 @@
 #include "model/system/System.h"
 #include "search/FilterConfiguration.h"
 #include "search/OptionKeys.h"
+#include "search/PropertyFaults.h"
 #include "search/liveness/LivenessChecker.h"
 #include "search/pipeline/PureSink.h"
 #include "search/storage/PassedListFactories.h"
@@ -72,6 +73,8 @@ public:
         checker->setProperty(option::TRACESTORE, traces.get());
         checker->setProperty(option::EXPRESSION, expression.get());
         checker->setProperty(option::PASSEDSIZE, &passedSize);
+        faults.clear();
+        checker->setProperty(option::PROPERTY_FAULTS, &faults);
         checker->start();
     }
 
@@ -104,6 +107,8 @@ public:
     FilterConfiguration configuration;
     base::Handle<TraceStore> traces;
     TCTLExpressionHandle expression;
+    // Of the last check.
+    PropertyFaults faults;
     WitnessSink sink;
     std::unique_ptr<LivenessChecker> checker;
 };

@@ -8,6 +8,7 @@
 #include "model/property/TCTLExpressions.h"
 #include "model/tables/Verbose.h"
 #include "search/OptionKeys.h"
+#include "search/PropertyFaults.h"
 #include "search/StageRoles.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,43 @@ TEST(QueryFilter, AFalseOrFailingTermEndsItsConjunction)
     EXPECT_EQ(falseTerm->calls, 2);
     EXPECT_EQ(afterFalse->calls, 0);
     EXPECT_EQ(alone->calls, 2);
+}
+
+// Holds on every state, but only in pieces, whose making fails.
+class FailingPieces : public Term {
+public:
+    FailingPieces() : Term(yes) {}
+    bool evaluateCutsToPart() const override { return false; }
+    void restrict(StateList&) override { throw CannotEvaluateExpression("division by zero"); }
+};
+
+TEST(QueryFilter, NotesAFailedEvaluationInTheChecksRecord)
+{
+    CompiledModel model(bounded);
+    ASSERT_TRUE(model.system);
+    struct Case {
+        const char* name;
+        TCTLExpressionHandle property;
+        bool faults;
+        size_t seen;
+    };
+    const std::vector<Case> cases = {
+        {"a term fails", new OrExpr(new Term(Term::fails), new Term(Term::yes)), true, 1},
+        {"the pieces cannot be made", new FailingPieces, true, 0},
+        {"false and true terms", new OrExpr(new Term(Term::no), new Term(Term::yes)), false, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QueryFilter query;
+        fixture::RecordingSink sink;
+        PropertyFaults faults;
+        query.connect(&sink);
+        query.setProperty(option::PROPERTY_FAULTS, &faults);
+        query.setProperty(option::EXPRESSION, test.property.get());
+        query.put(model.system->getInitialState());
+        EXPECT_EQ(faults.met(), test.faults);
+        EXPECT_EQ(sink.seen.size(), test.seen);
+    }
 }
 
 // Counts the pairs it receives and releases their states.
