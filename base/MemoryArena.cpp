@@ -553,8 +553,8 @@ void checkFree(const Chunk* chunk, const void* block)
         reportBadFree("attempting double-free of a memory arena's block", block);
 }
 
-// Gives the arena's empty chunks, the current ones among them, to the
-// spares: an arena that is not current keeps no memory it does not use.
+// Gives back the arena's empty chunks, the current ones among them: an
+// arena that is not current keeps no memory it does not use.
 void trim(ArenaState& arena)
 {
     if constexpr (addressChecks)
