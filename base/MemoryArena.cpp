@@ -491,7 +491,8 @@ Chunk* chunkOf(const void* block)
 // Under AddressSanitizer the blocks of open arenas, once freed, wait here,
 // poisoned, before they are freed for good, oldest first, as in the
 // sanitizer's own heap: a use after the free meets poison rather than a
-// new block. They still count as live in their chunks.
+// new block. They still count as live in their chunks. (Its functions and
+// checkFree are compiled in every build, and called in that one alone.)
 constexpr std::size_t quarantineLength = addressChecks ? 4096 : 1;
 constexpr std::size_t quarantineBytesLimit = std::size_t(4) << 20;
 struct Quarantine {
@@ -512,7 +513,7 @@ void releaseOldest()
     release(chunkOf(block), block);
 }
 
-void putInQuarantine(void* block)
+[[maybe_unused]] void putInQuarantine(void* block)
 {
     if (quarantine.count == quarantineLength)
         releaseOldest();
@@ -525,7 +526,7 @@ void putInQuarantine(void* block)
 
 // Frees the arena's blocks in the quarantine for good, keeping the others
 // in their order.
-void releaseQuarantined(const ArenaState& arena)
+[[maybe_unused]] void releaseQuarantined(const ArenaState& arena)
 {
     std::size_t kept = 0;
     for (std::size_t k = 0; k < quarantine.count; ++k) {
@@ -543,7 +544,7 @@ void releaseQuarantined(const ArenaState& arena)
 
 // Under AddressSanitizer, reports a free that the sanitizer's heap would
 // report: of a block freed already, or of an address inside a block.
-void checkFree(const Chunk* chunk, const void* block)
+[[maybe_unused]] void checkFree(const Chunk* chunk, const void* block)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     const auto first = reinterpret_cast<std::uintptr_t>(chunk) + headerBytes;
