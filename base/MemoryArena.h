@@ -21,8 +21,9 @@
 // checks its own: the bytes of a chunk not handed out are poisoned, each
 // block is followed by a poisoned redzone, a freed block is poisoned and
 // waits in a quarantine before it is handed out again (its arena's blocks
-// leave it when the arena is made not current or closed), and freeing a
-// block twice, or an address inside one, is reported.
+// leave it when the arena is made not current or closed), freeing a
+// block twice, or an address inside one, is reported, and the leak
+// checker follows the pointers that arena blocks hold.
 //
 // Nothing here allocates from the heap or throws, and nothing here is safe
 // for threads.
