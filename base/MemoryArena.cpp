@@ -1,7 +1,10 @@
 #include "base/MemoryArena.h"
 
+#include "base/AddressChecks.h"
+
 #include <array>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include <sys/mman.h>
@@ -24,8 +27,9 @@ constexpr std::size_t firstChunkBytes = chunkBytes / 4;
 constexpr std::size_t headerBytes = 128;
 constexpr std::size_t largestSmallBlock = 8192;
 constexpr std::size_t largestAlignment = chunkBytes / 2;
-// Empty 64 KiB chunks the current arena keeps for reuse.
-constexpr int spareLimit = 4;
+// Under AddressSanitizer at least this many poisoned bytes follow every
+// block in its slot, so that a write past its end is reported.
+constexpr std::size_t redzoneBytes = addressChecks ? 16 : 0;
 
 constexpr std::size_t blockSizes[] = {16,   32,   48,   64,   80,   96,   112,  128,  144,  160,  176,  192,
                                       208,  224,  240,  256,  320,  384,  448,  512,  640,  768,  896,  1024,
@@ -50,6 +54,11 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// A free block's link lies in its poisoned bytes, which the arena alone
+// may touch.
+[[gnu::no_sanitize_address]] FreeBlock* nextFree(const FreeBlock* block) { return block->next; }
+[[gnu::no_sanitize_address]] void linkFree(FreeBlock* block, FreeBlock* next) { block->next = next; }
+
 struct Chunk {
     // Null once the arena is closed.
     ArenaState* arena;
@@ -72,6 +81,9 @@ struct Chunk {
     bool listed;
 };
 static_assert(sizeof(Chunk) <= headerBytes);
+// The header's bytes after the fields: poisoned, in front of the first
+// block.
+constexpr std::size_t fieldBytes = (sizeof(Chunk) + 7) & ~std::size_t(7);
 
 std::size_t mapped = 0;
 
@@ -128,8 +140,12 @@ void unmapRun()
     runBytes = 0;
 }
 
+// Gives back a mapping that keepCovered kept, or the arena's bookkeeping.
 void unmap(void* memory, std::size_t bytes)
 {
+    forgetPointersIn(memory, bytes);
+    // The next mapping here may be anyone's.
+    unpoison(memory, bytes);
     mapped -= bytes;
     auto* start = static_cast<char*>(memory);
     if (runBytes != 0 && start == runStart + runBytes) {
@@ -151,13 +167,16 @@ void unmap(void* memory, std::size_t bytes)
 char* lastMapping = nullptr;
 
 // Keeps `bytes` of `memory` when the address is covered; null otherwise.
+// The blocks kept there may hold the only pointers to the heap's.
 char* keepCovered(char* memory, std::size_t bytes)
 {
+    if (!covered(reinterpret_cast<std::uintptr_t>(memory) + bytes - 1)) {
+        munmap(memory, bytes);
+        return nullptr;
+    }
     mapped += bytes;
-    if (covered(reinterpret_cast<std::uintptr_t>(memory) + bytes - 1))
-        return lastMapping = memory;
-    unmap(memory, bytes);
-    return nullptr;
+    followPointersIn(memory, bytes);
+    return lastMapping = memory;
 }
 
 // `bytes` (a multiple of the page) at a multiple of the chunk size, within
@@ -193,7 +212,61 @@ char* mapAligned(std::size_t bytes)
 
 std::size_t roundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) & ~(unit - 1); }
 
+// Mappings no arena uses any more (empty chunks, large blocks' mappings,
+// bookkeeping), kept for the next arenas, newest first, up to
+// spareArenaBytesLimit in all: mapping them anew and touching their pages
+// again cost a small model's upload more than the rest of its memory.
+struct SpareMapping {
+    SpareMapping* next;
+    std::size_t bytes;
+};
+SpareMapping* spares = nullptr;
+std::size_t spareBytes = 0;
+
+void keepOrUnmap(void* memory, std::size_t bytes)
+{
+    if (bytes > spareArenaBytesLimit - spareBytes) {
+        unmap(memory, bytes);
+        return;
+    }
+    auto* spare = static_cast<SpareMapping*>(memory);
+    unpoison(spare, sizeof(SpareMapping));
+    spare->next = spares;
+    spare->bytes = bytes;
+    spares = spare;
+    spareBytes += bytes;
+}
+
+// A kept mapping of exactly `bytes`, or a new one; null when the system
+// maps no more.
+char* takeMapping(std::size_t bytes)
+{
+    for (SpareMapping** link = &spares; *link != nullptr; link = &(*link)->next) {
+        SpareMapping* spare = *link;
+        if (spare->bytes == bytes) {
+            *link = spare->next;
+            spareBytes -= bytes;
+            return reinterpret_cast<char*>(spare);
+        }
+    }
+    return mapAligned(bytes);
+}
+
 } // namespace
+
+bool releaseSpareArenaMemory() noexcept
+{
+    if (spares == nullptr)
+        return false;
+    while (spares != nullptr) {
+        SpareMapping* spare = spares;
+        spares = spare->next;
+        unmap(spare, spare->bytes);
+    }
+    spareBytes = 0;
+    unmapRun();
+    return true;
+}
 
 struct ArenaState {
     // Per size class: the chunk blocks are taken from, and the list of the
@@ -202,9 +275,6 @@ struct ArenaState {
     Chunk* withRoom[sizeClasses];
     // Every chunk handed out, small or large.
     Chunk* chunks;
-    // Empty chunks kept mapped, unmarked.
-    Chunk* spares[spareLimit];
-    int spareCount;
 };
 static_assert(sizeof(ArenaState) <= pageBytes);
 
@@ -249,19 +319,30 @@ void unlinkWithRoom(ArenaState& arena, Chunk* chunk)
     chunk->listed = false;
 }
 
-void releaseSpares(ArenaState& arena)
+// Mapped memory for a chunk of `bytes`, marked as a chunk's start, with
+// all but the header's fields poisoned; null when the system maps no more
+// even once the spare mappings are gone.
+char* chunkMemory(std::size_t bytes)
 {
-    while (arena.spareCount > 0)
-        unmap(arena.spares[--arena.spareCount], chunkBytes);
+    char* memory = takeMapping(bytes);
+    if (memory == nullptr && releaseSpareArenaMemory())
+        memory = mapAligned(bytes);
+    if (memory == nullptr)
+        return nullptr;
+    if (!markChunkStart(reinterpret_cast<std::uintptr_t>(memory))) {
+        keepOrUnmap(memory, bytes);
+        return nullptr;
+    }
+    unpoison(memory, fieldBytes);
+    poison(memory + fieldBytes, bytes - fieldBytes);
+    return memory;
 }
 
-// Mapped memory for a new chunk of `bytes`: a spare when it is a whole
-// chunk, else a new mapping.
-char* freshChunkMemory(ArenaState& arena, std::size_t bytes)
+// A chunk's memory that nothing uses any more.
+void giveBack(Chunk* chunk)
 {
-    if (bytes == chunkBytes && arena.spareCount > 0)
-        return reinterpret_cast<char*>(arena.spares[--arena.spareCount]);
-    return mapAligned(bytes);
+    unmarkChunkStart(reinterpret_cast<std::uintptr_t>(chunk));
+    keepOrUnmap(chunk, chunk->mappedBytes);
 }
 
 // A new current chunk for the size class, null when none can be mapped.
@@ -269,13 +350,9 @@ Chunk* startChunk(ArenaState& arena, int sizeClass)
 {
     const bool only = arena.current[sizeClass] == nullptr && arena.withRoom[sizeClass] == nullptr;
     const std::size_t bytes = only ? firstChunkBytes : chunkBytes;
-    char* memory = freshChunkMemory(arena, bytes);
+    char* memory = chunkMemory(bytes);
     if (memory == nullptr)
         return nullptr;
-    if (!markChunkStart(reinterpret_cast<std::uintptr_t>(memory))) {
-        unmap(memory, bytes);
-        return nullptr;
-    }
     auto* chunk = reinterpret_cast<Chunk*>(memory);
     const std::size_t size = blockSizes[sizeClass];
     chunk->freeBlocks = nullptr;
@@ -290,18 +367,12 @@ Chunk* startChunk(ArenaState& arena, int sizeClass)
     return chunk;
 }
 
-void unmapChunk(Chunk* chunk)
-{
-    unmarkChunkStart(reinterpret_cast<std::uintptr_t>(chunk));
-    unmap(chunk, chunk->mappedBytes);
-}
-
 void* takeBlock(Chunk* chunk, std::size_t size)
 {
     void* block;
     if (chunk->freeBlocks != nullptr) {
         block = chunk->freeBlocks;
-        chunk->freeBlocks = chunk->freeBlocks->next;
+        chunk->freeBlocks = nextFree(chunk->freeBlocks);
     } else {
         block = chunk->untouched;
         chunk->untouched += size;
@@ -326,10 +397,6 @@ void* allocateFromNextChunk(ArenaState& arena, int sizeClass)
     } else {
         next = startChunk(arena, sizeClass);
         if (next == nullptr) {
-            releaseSpares(arena);
-            next = startChunk(arena, sizeClass);
-        }
-        if (next == nullptr) {
             if (current != nullptr)
                 current->listed = true;
             return nullptr;
@@ -347,6 +414,7 @@ void* allocateSmall(ArenaState& arena, int sizeClass)
     return allocateFromNextChunk(arena, sizeClass);
 }
 
+// `bytes` counts the block's redzone.
 void* allocateLarge(ArenaState& arena, std::size_t bytes, std::size_t alignment)
 {
     const std::size_t offset = alignment > headerBytes ? alignment : headerBytes;
@@ -356,17 +424,9 @@ void* allocateLarge(ArenaState& arena, std::size_t bytes, std::size_t alignment)
     if (bytes > SIZE_MAX - offset - chunkBytes)
         return nullptr;
     const std::size_t length = roundUp(offset + bytes, pageBytes);
-    char* memory = mapAligned(length);
-    if (memory == nullptr) {
-        releaseSpares(arena);
-        memory = mapAligned(length);
-    }
+    char* memory = chunkMemory(length);
     if (memory == nullptr)
         return nullptr;
-    if (!markChunkStart(reinterpret_cast<std::uintptr_t>(memory))) {
-        unmap(memory, length);
-        return nullptr;
-    }
     auto* chunk = reinterpret_cast<Chunk*>(memory);
     chunk->freeBlocks = nullptr;
     chunk->untouched = nullptr;
@@ -385,7 +445,7 @@ void chunkEmptied(Chunk* chunk)
 {
     ArenaState* arena = chunk->arena;
     if (arena == nullptr) {
-        unmapChunk(chunk);
+        giveBack(chunk);
         return;
     }
     if (arena->current[chunk->sizeClass] == chunk) {
@@ -396,25 +456,117 @@ void chunkEmptied(Chunk* chunk)
     if (chunk->listed)
         unlinkWithRoom(*arena, chunk);
     unlinkChunk(*arena, chunk);
-    unmarkChunkStart(reinterpret_cast<std::uintptr_t>(chunk));
-    if (chunk->mappedBytes == chunkBytes && arena->spareCount < spareLimit)
-        arena->spares[arena->spareCount++] = chunk;
-    else
-        unmap(chunk, chunk->mappedBytes);
+    giveBack(chunk);
 }
 
-// Unmaps the arena's empty chunks, the current ones among them, and its
-// spares: an arena that is not current keeps no memory it does not use.
+// The bytes a block's slot holds.
+std::size_t slotBytes(const Chunk* chunk)
+{
+    return chunk->sizeClass == largeClass ? chunk->mappedBytes : blockSizes[chunk->sizeClass];
+}
+
+// Frees a block for good: it may be handed out again.
+void release(Chunk* chunk, void* block)
+{
+    if (chunk->sizeClass == largeClass) {
+        if (chunk->arena != nullptr)
+            unlinkChunk(*chunk->arena, chunk);
+        giveBack(chunk);
+        return;
+    }
+    auto* freed = static_cast<FreeBlock*>(block);
+    linkFree(freed, chunk->freeBlocks);
+    chunk->freeBlocks = freed;
+    if (--chunk->live == 0)
+        chunkEmptied(chunk);
+    else if (!chunk->listed && chunk->arena != nullptr)
+        pushWithRoom(*chunk->arena, chunk);
+}
+
+Chunk* chunkOf(const void* block)
+{
+    return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(chunkMask));
+}
+
+// Under AddressSanitizer the blocks of open arenas, once freed, wait here,
+// poisoned, before they are freed for good, oldest first, as in the
+// sanitizer's own heap: a use after the free meets poison rather than a
+// new block. They still count as live in their chunks. (Its functions and
+// checkFree are compiled in every build, and called in that one alone.)
+constexpr std::size_t quarantineLength = addressChecks ? 4096 : 1;
+constexpr std::size_t quarantineBytesLimit = std::size_t(4) << 20;
+struct Quarantine {
+    void* blocks[quarantineLength];
+    std::size_t first;
+    std::size_t count;
+    // Of the blocks' slots.
+    std::size_t bytes;
+};
+Quarantine quarantine = {};
+
+void releaseOldest()
+{
+    void* block = quarantine.blocks[quarantine.first];
+    quarantine.first = (quarantine.first + 1) % quarantineLength;
+    --quarantine.count;
+    quarantine.bytes -= slotBytes(chunkOf(block));
+    release(chunkOf(block), block);
+}
+
+[[maybe_unused]] void putInQuarantine(void* block)
+{
+    if (quarantine.count == quarantineLength)
+        releaseOldest();
+    quarantine.blocks[(quarantine.first + quarantine.count) % quarantineLength] = block;
+    ++quarantine.count;
+    quarantine.bytes += slotBytes(chunkOf(block));
+    while (quarantine.bytes > quarantineBytesLimit)
+        releaseOldest();
+}
+
+// Frees the arena's blocks in the quarantine for good, keeping the others
+// in their order.
+[[maybe_unused]] void releaseQuarantined(const ArenaState& arena)
+{
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < quarantine.count; ++k) {
+        void* block = quarantine.blocks[(quarantine.first + k) % quarantineLength];
+        Chunk* chunk = chunkOf(block);
+        if (chunk->arena == &arena) {
+            quarantine.bytes -= slotBytes(chunk);
+            release(chunk, block);
+        } else {
+            quarantine.blocks[(quarantine.first + kept++) % quarantineLength] = block;
+        }
+    }
+    quarantine.count = kept;
+}
+
+// Under AddressSanitizer, reports a free that the sanitizer's heap would
+// report: of a block freed already, or of an address inside a block.
+[[maybe_unused]] void checkFree(const Chunk* chunk, const void* block)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const auto first = reinterpret_cast<std::uintptr_t>(chunk) + headerBytes;
+    if (chunk->sizeClass != largeClass && (address < first || (address - first) % blockSizes[chunk->sizeClass] != 0))
+        reportBadFree("attempting free inside a memory arena's block", block);
+    if (isPoisoned(block))
+        reportBadFree("attempting double-free of a memory arena's block", block);
+}
+
+// Gives back the arena's empty chunks, the current ones among them: an
+// arena that is not current keeps no memory it does not use.
 void trim(ArenaState& arena)
 {
+    if constexpr (addressChecks)
+        releaseQuarantined(arena);
     for (Chunk*& current : arena.current) {
         if (current != nullptr && current->live == 0) {
             unlinkChunk(arena, current);
-            unmapChunk(current);
+            giveBack(current);
             current = nullptr;
         }
     }
-    releaseSpares(arena);
     unmapRun();
 }
 
@@ -422,18 +574,19 @@ void close(ArenaState* arena)
 {
     if (arena == nullptr)
         return;
+    if constexpr (addressChecks)
+        releaseQuarantined(*arena);
     if (currentArena == arena)
         currentArena = nullptr;
     for (Chunk* chunk = arena->chunks; chunk != nullptr;) {
         Chunk* next = chunk->next;
         if (chunk->live == 0)
-            unmapChunk(chunk);
+            giveBack(chunk);
         else
             chunk->arena = nullptr;
         chunk = next;
     }
-    releaseSpares(*arena);
-    unmap(arena, pageBytes);
+    keepOrUnmap(arena, pageBytes);
     unmapRun();
 }
 
@@ -441,12 +594,14 @@ void close(ArenaState* arena)
 
 MemoryArena::MemoryArena() noexcept : state_(nullptr)
 {
-    void* memory = mmap(nullptr, pageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
+    char* memory = takeMapping(pageBytes);
+    if (memory == nullptr && releaseSpareArenaMemory())
+        memory = mapAligned(pageBytes);
+    if (memory == nullptr)
         return;
-    mapped += pageBytes;
-    // A fresh mapping reads as zeros: no chunks, no spares.
-    state_ = static_cast<ArenaState*>(memory);
+    unpoison(memory, pageBytes);
+    // No chunks.
+    state_ = new (memory) ArenaState{};
 }
 
 MemoryArena::~MemoryArena() { close(state_); }
@@ -475,19 +630,28 @@ void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment) noexcept
     ArenaState* arena = currentArena;
     if (arena == nullptr)
         return nullptr;
-    if (bytes <= largestSmallBlock && alignment <= 16)
-        return allocateSmall(*arena, classBySixteens[(bytes + 15) / 16]);
-    if (alignment > largestAlignment)
+    const std::size_t slot = bytes + redzoneBytes;
+    if (slot < bytes)
         return nullptr;
-    if (bytes <= largestSmallBlock && alignment <= headerBytes) {
+    void* block;
+    if (slot <= largestSmallBlock && alignment <= 16) {
+        block = allocateSmall(*arena, classBySixteens[(slot + 15) / 16]);
+    } else if (alignment > largestAlignment) {
+        return nullptr;
+    } else if (slot <= largestSmallBlock && alignment <= headerBytes) {
         // Blocks of a size that is a multiple of the alignment keep it; the
         // powers of two up to the largest small block are all sizes.
-        int sizeClass = classBySixteens[roundUp(bytes == 0 ? 1 : bytes, alignment) / 16];
+        int sizeClass = classBySixteens[roundUp(slot == 0 ? 1 : slot, alignment) / 16];
         while (blockSizes[sizeClass] % alignment != 0)
             ++sizeClass;
-        return allocateSmall(*arena, sizeClass);
+        block = allocateSmall(*arena, sizeClass);
+    } else {
+        block = allocateLarge(*arena, slot, alignment);
     }
-    return allocateLarge(*arena, bytes, alignment);
+    // An empty block keeps a byte, whose poison tells a second free.
+    if (block != nullptr)
+        unpoison(block, bytes == 0 ? 1 : bytes);
+    return block;
 }
 
 bool freeArenaBlock(void* block) noexcept
@@ -500,21 +664,18 @@ bool freeArenaBlock(void* block) noexcept
     // The rest of the 64 KiB after a chunk's mapping is not the arena's.
     if (address - start >= chunk->mappedBytes)
         return false;
-    if (chunk->sizeClass == largeClass) {
-        if (block != chunk->largeBlock)
-            return false;
-        if (chunk->arena != nullptr)
-            unlinkChunk(*chunk->arena, chunk);
-        unmapChunk(chunk);
-        return true;
+    if (chunk->sizeClass == largeClass && block != chunk->largeBlock)
+        return false;
+    if constexpr (addressChecks) {
+        checkFree(chunk, block);
+        poison(block, chunk->sizeClass == largeClass ? chunk->mappedBytes - (address - start) : slotBytes(chunk));
+        // A closed arena's chunks serve no more blocks.
+        if (chunk->arena != nullptr) {
+            putInQuarantine(block);
+            return true;
+        }
     }
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = chunk->freeBlocks;
-    chunk->freeBlocks = freed;
-    if (--chunk->live == 0)
-        chunkEmptied(chunk);
-    else if (!chunk->listed && chunk->arena != nullptr)
-        pushWithRoom(*chunk->arena, chunk);
+    release(chunk, block);
     return true;
 }
 

@@ -3,7 +3,11 @@
 // address space goes back to the system with the model; otherwise, and
 // when the arena can map no more, from the C library's heap. Linked into
 // the server program alone: programs that replace the allocator
-// themselves (the failed-allocation sweep, the sanitizers) keep theirs.
+// themselves (the failed-allocation sweep) keep theirs. Under
+// AddressSanitizer these take the place of the sanitizer's operator new:
+// its malloc and free check the heap's blocks and the arena checks its
+// own, but a block freed by another form than the one that made it
+// (delete for new[], free for new) goes unreported.
 
 #include "base/MemoryArena.h"
 
@@ -22,7 +26,8 @@ const bool mappingThresholdFixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
 
 constexpr std::size_t defaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
-// As the standard forms: exhausted memory asks the new-handler, and throws
+// As the standard forms, once the mappings kept for the next arenas are
+// unmapped: exhausted memory asks the new-handler, and throws
 // std::bad_alloc when there is none.
 void* heapBlock(std::size_t bytes, std::size_t alignment)
 {
@@ -34,6 +39,8 @@ void* heapBlock(std::size_t bytes, std::size_t alignment)
                            : std::aligned_alloc(alignment, (bytes + alignment - 1) & ~(alignment - 1));
         if (memory != nullptr)
             return memory;
+        if (base::releaseSpareArenaMemory())
+            continue;
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr)
             throw std::bad_alloc();

@@ -1,8 +1,10 @@
 // An arena hands out aligned, distinct blocks while it is current, and
 // gives its address space back: a chunk once nothing in it lives, a block
-// that outlived its arena when it is freed.
+// that outlived its arena when it is freed, to the mappings kept for the
+// next arenas, which are few and serve them.
 
 #include "base/MemoryArena.h"
+#include "tests/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +30,26 @@ bool aligned(const void* memory, std::size_t alignment)
     return reinterpret_cast<std::uintptr_t>(memory) % alignment == 0;
 }
 
+using base::spareArenaBytesLimit;
+
 // Closes every arena a test leaves current or open before the next.
 class MemoryArenaTest : public testing::Test {
 protected:
-    void SetUp() override { before_ = base::mappedArenaBytes(); }
+    void SetUp() override
+    {
+        base::releaseSpareArenaMemory();
+        before_ = base::mappedArenaBytes();
+    }
     void TearDown() override { base::makeArenaCurrent(nullptr); }
 
     // What is mapped for arenas beyond what was before the test.
     std::size_t extra() const { return base::mappedArenaBytes() - before_; }
+    // The same without the mappings kept for the next arenas.
+    std::size_t extraInUse() const
+    {
+        base::releaseSpareArenaMemory();
+        return extra();
+    }
 
 private:
     std::size_t before_ = 0;
@@ -87,11 +101,14 @@ TEST_F(MemoryArenaTest, BlocksOfEverySizeAndAlignmentAreDistinctAndGoBack)
         for (const Block& block : blocks)
             EXPECT_TRUE(base::freeArenaBlock(block.memory));
     }
-    EXPECT_EQ(extra(), 0u);
+    EXPECT_LE(extra(), spareArenaBytesLimit);
+    EXPECT_EQ(extraInUse(), 0u);
 }
 
 TEST_F(MemoryArenaTest, AFreedBlockIsReused)
 {
+    if (testing_build::sanitized)
+        GTEST_SKIP() << "under AddressSanitizer a freed block waits in a quarantine (ArenaCheckTest)";
     MemoryArena arena;
     base::makeArenaCurrent(&arena);
     void* first = base::allocateInCurrentArena(40, 16);
@@ -132,8 +149,8 @@ TEST_F(MemoryArenaTest, LeavesOtherMemoryAlone)
 
 // A model's many small blocks, freed while their arena is open: all but a
 // few empty chunks go back at once, and the rest when another arena is
-// made current.
-TEST_F(MemoryArenaTest, AnOpenArenaUnmapsChunksNothingLivesIn)
+// made current; a few are kept.
+TEST_F(MemoryArenaTest, AnOpenArenaGivesBackChunksNothingLivesIn)
 {
     {
         MemoryArena arena;
@@ -144,12 +161,54 @@ TEST_F(MemoryArenaTest, AnOpenArenaUnmapsChunksNothingLivesIn)
         EXPECT_GT(extra(), std::size_t(10) << 20);
         for (void* block : blocks)
             ASSERT_TRUE(base::freeArenaBlock(block));
-        EXPECT_LT(extra(), std::size_t(1) << 20);
+        EXPECT_LT(extra(), spareArenaBytesLimit + (std::size_t(1) << 20));
         // Made not current, it keeps only its bookkeeping.
         base::makeArenaCurrent(nullptr);
-        EXPECT_LE(extra(), std::size_t(4096));
+        EXPECT_LE(extra(), spareArenaBytesLimit + 4096);
+        EXPECT_EQ(extraInUse(), 4096u);
     }
-    EXPECT_EQ(extra(), 0u);
+    EXPECT_EQ(extraInUse(), 0u);
+}
+
+// The memory that closed arenas gave back serves the next ones: arenas
+// made and closed one after another, each with the blocks of a small
+// model, map no more than the first; what is kept for them stays within
+// its limit.
+TEST_F(MemoryArenaTest, TheNextArenasReuseWhatTheLastGaveBack)
+{
+    const std::size_t sizes[] = {16, 24, 40, 64, 100, 200, 1000, 5000, 20000, 300000};
+    std::size_t afterFirst = 0;
+    for (int round = 0; round < 5; ++round) {
+        MemoryArena arena;
+        base::makeArenaCurrent(&arena);
+        std::vector<void*> blocks;
+        for (int k = 0; k < 200; ++k) {
+            for (std::size_t bytes : sizes) {
+                if (bytes < 10000 || k == 0)
+                    blocks.push_back(base::allocateInCurrentArena(bytes, 16));
+            }
+        }
+        if (round == 0)
+            afterFirst = extra();
+        else
+            EXPECT_EQ(extra(), afterFirst) << "round " << round;
+        for (void* block : blocks)
+            ASSERT_TRUE(base::freeArenaBlock(block));
+        base::makeArenaCurrent(nullptr);
+    }
+    EXPECT_LE(extra(), spareArenaBytesLimit);
+    EXPECT_EQ(extraInUse(), 0u);
+    // A large model's arena keeps no more than the limit either.
+    {
+        MemoryArena arena;
+        base::makeArenaCurrent(&arena);
+        std::vector<void*> blocks;
+        for (int k = 0; k < 100000; ++k)
+            blocks.push_back(base::allocateInCurrentArena(48, 16));
+        for (void* block : blocks)
+            ASSERT_TRUE(base::freeArenaBlock(block));
+    }
+    EXPECT_LE(extra(), spareArenaBytesLimit);
 }
 
 // Blocks that outlive their arena keep their chunks only until freed, and
@@ -189,7 +248,7 @@ TEST_F(MemoryArenaTest, BlocksThatOutliveTheirArenaGoBackWhenFreed)
     for (void* survivor : survivors)
         EXPECT_TRUE(base::freeArenaBlock(survivor));
     EXPECT_TRUE(base::freeArenaBlock(large));
-    EXPECT_EQ(extra(), 0u);
+    EXPECT_EQ(extraInUse(), 0u);
 }
 
 } // namespace
