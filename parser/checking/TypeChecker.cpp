@@ -81,7 +81,6 @@ void TypeChecker::checkProgressMeasure(const progress_t& progress)
 
 void TypeChecker::leaveSystem(TimedAutomataSystem* system)
 {
-    setTemplate(nullptr);
     enterSystemLine();
     for (const progress_t& progress : system->getGlobals().progress)
         checkProgressMeasure(progress);
