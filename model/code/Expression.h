@@ -17,6 +17,9 @@ public:
     // The value on `state`. A failed evaluation throws
     // CannotEvaluateExpression; changes made to the state before it stay.
     virtual int evaluate(PublicState& state) = 0;
+    // Whether evaluate may throw CannotEvaluateExpression on some state;
+    // false only where it never can.
+    virtual bool mayFail() const { return true; }
 };
 
 using ExpressionHandle = base::Handle<Expression>;

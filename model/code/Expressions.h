@@ -18,6 +18,7 @@ public:
 
     void accept(ExpressionVisitor& visitor) override;
     int evaluate(PublicState& state) override;
+    bool mayFail() const override { return false; }
 
 private:
     int value_;
@@ -32,6 +33,7 @@ public:
 
     void accept(ExpressionVisitor& visitor) override;
     int evaluate(PublicState& state) override;
+    bool mayFail() const override { return operand_->mayFail(); }
 
 private:
     ExpressionHandle operand_;
@@ -50,6 +52,7 @@ public:
 
     void accept(ExpressionVisitor& visitor) override;
     int evaluate(PublicState& state) override;
+    bool mayFail() const override { return left_->mayFail() || right_->mayFail(); }
 
 private:
     ExpressionHandle left_;
@@ -67,6 +70,7 @@ public:
 
     void accept(ExpressionVisitor& visitor) override;
     int evaluate(PublicState& state) override;
+    bool mayFail() const override { return false; }
 
 private:
     int process_;
@@ -86,6 +90,7 @@ public:
     Expression* getRight() const { return right_.get(); }
 
     int evaluate(PublicState& state) override;
+    bool mayFail() const override { return left_->mayFail() || right_->mayFail(); }
     virtual int apply(int left, int right) const = 0;
     // The range {lo, hi} of the operator over left in [lo1, hi1] and right
     // in [lo2, hi2].

@@ -527,6 +527,57 @@ int Program::run(PublicState& state, int start) const
     }
 }
 
+bool Program::mayFail(int start) const
+{
+    // Far below the stack's slots: one word pushes at most one slot.
+    constexpr int64_t longestStraightCode = 512;
+    const int64_t end = int64_t(code_.size());
+    int64_t furthestJump = 0;
+    for (int64_t pc = start; pc >= 0 && pc < end && pc - start < longestStraightCode;) {
+        const int32_t op = code_[size_t(pc)];
+        switch (op) {
+        case opcode::HALT:
+            return furthestJump > pc;
+        case opcode::JMP:
+        case opcode::JMPZ: {
+            if (pc + 1 >= end || code_[size_t(pc + 1)] <= pc)
+                return true;
+            furthestJump = std::max<int64_t>(furthestJump, code_[size_t(pc + 1)]);
+            pc += 2;
+            break;
+        }
+        case opcode::PUSH:
+        case opcode::LINE:
+            pc += 2;
+            break;
+        case opcode::LOADVAR:
+        case opcode::PLUS:
+        case opcode::MULT:
+        case opcode::BAND:
+        case opcode::BOR:
+        case opcode::BXOR:
+        case opcode::AND:
+        case opcode::LT:
+        case opcode::LE:
+        case opcode::EQ:
+        case opcode::MIN:
+        case opcode::MAX:
+        case opcode::UMINUS:
+        case opcode::NOT:
+        case opcode::COPY:
+        case opcode::POP:
+        case opcode::SWAP:
+        case opcode::CEXPR:
+        case opcode::NOP:
+            ++pc;
+            break;
+        default:
+            return true;
+        }
+    }
+    return true;
+}
+
 void Program::print(std::ostream& out) const
 {
     const uint32_t end = uint32_t(code_.size());

@@ -94,6 +94,11 @@ public:
     // stack underflow, a RETURN outside a call, a DATA size that does not
     // fit) throws Bug.
     int run(PublicState& state, int start) const;
+    // Whether a run from `start` may throw CannotEvaluateExpression. False
+    // only for straight code that reaches HALT, with forward jumps that
+    // stay before it, short enough not to fill the stack, and with no
+    // division, shift, array access, write or call.
+    bool mayFail(int start) const;
 
     // One line per instruction: "<index>: <mnemonic>", with " <operand>"
     // for PUSH, JMP, JMPZ, DATA and LINE, and "call " for CALL. INCREMENT

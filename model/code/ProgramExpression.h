@@ -16,6 +16,8 @@ public:
     void accept(ExpressionVisitor&) override {}
     // Program::run from the start word.
     int evaluate(PublicState& state) override { return program_->run(state, start_); }
+    // Program::mayFail from the start word.
+    bool mayFail() const override { return program_->mayFail(start_); }
 
 private:
     base::Handle<Program> program_;

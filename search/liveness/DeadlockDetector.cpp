@@ -46,7 +46,7 @@ void DeadlockDetector::setProperty(const char* key, void* value)
     if (key == option::SYSTEM)
         system_ = static_cast<System*>(value);
     else if (key == option::EXPRESSION)
-        negation_ = value ? static_cast<TCTLExpression*>(value)->negate() : nullptr;
+        property_ = value ? std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value)) : nullptr;
     else if (key == option::PROPERTY_FAULTS)
         faults_ = static_cast<PropertyFaults*>(value);
 }
@@ -90,11 +90,12 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
             diagram_ = CDD();
             return false;
         }
-        if (!negation_) {
+        TCTLExpression* negation = property_ ? property_->on(*state).fails.get() : nullptr;
+        if (!negation) {
             releaseAll(pieces);
         } else {
             try {
-                negation_->restrict(pieces);
+                negation->restrict(pieces);
             } catch (const CannotEvaluateExpression& failure) {
                 // Where a delay leaves the property is unknown: no witness.
                 notePropertyFault(faults_, "Cannot evaluate expression: ", failure);

@@ -4,12 +4,14 @@
 #include "base/Handle.h"
 #include "cdd/CDD.h"
 #include "model/system/System.h"
+#include "model/property/PropertyEvaluation.h"
 #include "model/property/TCTLExpression.h"
 #include "search/PropertyFaults.h"
 #include "search/pipeline/CompoundFilter.h"
 #include "search/pipeline/Filter.h"
 #include "search/successor/Succ.h"
 
+#include <memory>
 #include <utility>
 
 // Reports a successor part of whose zone can take no edge, now or after
@@ -19,11 +21,14 @@
 // clock difference diagrams, so the diagram library must be started (with
 // clock levels for the model) before the first put.
 //
+// Leaving the property is reaching, by delay, a valuation where it does not
+// hold as written (see PropertyEvaluation): false there or failing.
+//
 // Settings: every key goes to the inner chain first; option::SYSTEM (kept
-// counted), option::EXPRESSION (its negation is kept) and
-// option::PROPERTY_FAULTS (a PropertyFaults, or null). A successor on whose
-// deadlocked part the negation cannot be evaluated is not reported, and
-// the failure is noted there. The successor is only read.
+// counted), option::EXPRESSION (the property) and option::PROPERTY_FAULTS
+// (a PropertyFaults, or null). A successor on whose deadlocked part the
+// property's negation cannot be evaluated is not reported, and the failure
+// is noted there. The successor is only read.
 class DeadlockDetector : public pipeline::CompoundFilter<Succ, std::pair<int, int>> {
 public:
     DeadlockDetector();
@@ -45,7 +50,7 @@ private:
 
     pipeline::Filter<GlobalState, Succ>* transitions_;
     base::Handle<System> system_;
-    TCTLExpressionHandle negation_;
+    std::unique_ptr<PropertyEvaluation> property_;
     PropertyFaults* faults_ = nullptr;
     // During isDeadlocked: the part of the successor's zone not yet shown
     // to leave, made when the first enabling region leaves some of it;

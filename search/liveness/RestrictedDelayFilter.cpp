@@ -87,6 +87,11 @@ bool RestrictedDelayFilter::evaluates(TCTLExpression& term, GlobalState* state)
     }
 }
 
+void RestrictedDelayFilter::noteFailure()
+{
+    notePropertyFault(faults_, failureText, property_->lastFailure());
+}
+
 void RestrictedDelayFilter::setProperty(const char* key, void* value)
 {
     if (key == option::SYSTEM) {
@@ -94,29 +99,38 @@ void RestrictedDelayFilter::setProperty(const char* key, void* value)
     } else if (key == option::PROPERTY_FAULTS) {
         faults_ = static_cast<PropertyFaults*>(value);
     } else if (key == option::EXPRESSION) {
-        conjunctions_.clear();
-        if (value)
-            static_cast<TCTLExpression*>(value)->toDNF(conjunctions_);
+        active_ = nullptr;
+        property_.reset();
+        if (value) {
+            property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value));
+            active_ = &property_->whereNothingFails();
+        }
     }
 }
 
-bool RestrictedDelayFilter::holdsDiscrete(GlobalState* state, size_t conjunction)
+const Conjunction& RestrictedDelayFilter::conjunction(size_t k) const
 {
-    for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
+    const size_t holding = active_->holding.size();
+    return k < holding ? active_->holding[k] : active_->failing[k - holding];
+}
+
+bool RestrictedDelayFilter::holdsDiscrete(GlobalState* state, size_t k)
+{
+    for (const TCTLExpressionHandle& term : conjunction(k))
         if (!isClockTerm(term) && !isDeadlockTerm(term) && !evaluates(*term, state))
             return false;
     return true;
 }
 
-bool RestrictedDelayFilter::holdsClocks(GlobalState* state, size_t conjunction)
+bool RestrictedDelayFilter::holdsClocks(GlobalState* state, size_t k)
 {
-    for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
+    for (const TCTLExpressionHandle& term : conjunction(k))
         if (isClockTerm(term) && !evaluates(*term, state))
             return false;
     return true;
 }
 
-StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t conjunction)
+StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t k)
 {
     StateList pieces;
     try {
@@ -125,7 +139,7 @@ StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t conj
         state->release();
         throw;
     }
-    for (const TCTLExpressionHandle& term : conjunctions_[conjunction]) {
+    for (const TCTLExpressionHandle& term : conjunction(k)) {
         if (pieces.empty())
             break;
         if (!isDeadlockTerm(term))
@@ -166,16 +180,29 @@ bool RestrictedDelayFilter::put(Succ* pair)
 
 void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* edges)
 {
-    std::vector<bool> excluded(conjunctions_.size(), false);
+    if (!property_)
+        return;
+    active_ = &property_->on(*s);
+    if (!active_->failing.empty() && failuresWanted() && PropertyEvaluation::failsOn(*active_, *s))
+        noteFailure();
+    const size_t holding = holdingCount();
+    const size_t all = conjunctionCount();
+    std::vector<bool> excluded(all, false);
     size_t candidates = 0;
-    for (size_t i = 0; i < conjunctions_.size(); ++i) {
+    bool failingCandidate = false;
+    for (size_t i = 0; i < all; ++i) {
         excluded[i] = !holdsDiscrete(s, i);
-        candidates += excluded[i] ? 0 : 1;
+        if (excluded[i])
+            continue;
+        if (i < holding)
+            ++candidates;
+        else
+            failingCandidate = true;
     }
     // Crossing needs a second conjunction to cross into.
-    const bool crossing = candidates > 1;
-    Found found(crossing ? conjunctions_.size() : 0);
-    for (size_t i = 0; i < conjunctions_.size(); ++i) {
+    const bool crossing = candidates > 1 || (candidates > 0 && failingCandidate);
+    Found found(crossing ? all : 0);
+    for (size_t i = 0; i < holding; ++i) {
         if (excluded[i])
             continue;
         StateList pieces = restrictToZoneTerms(s->clone(), i);
@@ -209,13 +236,22 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
 void RestrictedDelayFilter::crossAll(GlobalState* s, const Transition* const* edges,
                                      const std::vector<bool>& excluded, Found& found)
 {
+    const size_t holding = holdingCount();
     while (found.hasPending()) {
         const auto [current, zone] = found.takePending();
-        for (size_t j = 0; j < conjunctions_.size(); ++j) {
+        for (size_t j = 0; j < excluded.size(); ++j) {
             if (j == current || excluded[j])
                 continue;
+            if (j >= holding && !failuresWanted())
+                break;
             StateList entered = enterConjunction(s, zone, current, j);
             StateListOwner pendingEntered(entered);
+            if (j >= holding) {
+                // A delay reaches a valuation where the evaluation fails.
+                if (!entered.empty())
+                    noteFailure();
+                continue;
+            }
             while (!entered.empty()) {
                 HeldState piece(entered.front());
                 entered.pop_front();

@@ -3,17 +3,20 @@
 
 #include "base/Handle.h"
 #include "model/system/System.h"
+#include "model/property/PropertyEvaluation.h"
 #include "model/property/TCTLExpression.h"
 #include "model/state/Region.h"
 #include "search/PropertyFaults.h"
 #include "search/pipeline/AbstractFilter.h"
 #include "search/successor/Succ.h"
 
+#include <memory>
 #include <vector>
 
-// Restricts every successor to the region where the property holds and
-// lets time pass inside it. The property is kept in disjunctive normal
-// form; every conjunction whose discrete terms hold yields the successor
+// Restricts every successor to the region where the property, evaluated as
+// written (see PropertyEvaluation), holds and lets time pass inside it. On
+// each successor that region is kept in disjunctive normal form; every
+// conjunction whose discrete terms hold yields the successor
 // restricted to its clock and deadlock terms, delayed when the state can
 // delay and restricted again. Clock terms cut a zone; deadlock terms,
 // judged per valuation, split it into the convex pieces of their part, so
@@ -30,11 +33,16 @@
 // left or the one entered; from there on, the delay stays in the region
 // entered.
 //
-// Settings: option::EXPRESSION (a TCTLExpression*, replaces the normal
-// form), option::SYSTEM (kept counted) and option::PROPERTY_FAULTS (a
-// PropertyFaults, or null). A term that cannot be evaluated counts as
-// false and is noted there ("Cannot evaluate expression: " and the message
-// on standard error when verbose).
+// A run that meets a valuation where the evaluation fails goes no further
+// there, and the failure is noted: where the successor holds such a
+// valuation, or where a delay reaches one from the region without leaving
+// it first (found by crossing into the conjunctions of the failing part as
+// into another conjunction's region).
+//
+// Settings: option::EXPRESSION (a TCTLExpression*, replaces the property),
+// option::SYSTEM (kept counted) and option::PROPERTY_FAULTS (a
+// PropertyFaults, or null), where failures are noted ("Cannot evaluate
+// expression: " and the message on standard error when verbose).
 class RestrictedDelayFilter : public pipeline::AbstractFilter<Succ, Succ> {
 public:
     void setProperty(const char* key, void* value) override;
@@ -42,8 +50,11 @@ public:
     // when an exception passes. True.
     bool put(Succ* pair) override;
 
-    // Term tests on a state; clock terms constrain its zone. Deadlock
-    // terms are neither discrete nor clock terms.
+    // Term tests on a state, for the conjunctions of the forms of the last
+    // successor put (the property's where nothing fails before that): the
+    // conjunctions where the property holds, then those where it fails.
+    // Clock terms constrain the zone. Deadlock terms are neither discrete
+    // nor clock terms.
     bool holdsDiscrete(GlobalState* state, size_t conjunction);
     bool holdsClocks(GlobalState* state, size_t conjunction);
 
@@ -69,9 +80,17 @@ private:
     void emit(GlobalState* state, const Transition* const* edges);
     // Whether the term holds on the state; a failure is false.
     bool evaluates(TCTLExpression& term, GlobalState* state);
+    // Conjunction k of the active forms.
+    const Conjunction& conjunction(size_t k) const;
+    size_t holdingCount() const { return active_ ? active_->holding.size() : 0; }
+    size_t conjunctionCount() const { return active_ ? active_->holding.size() + active_->failing.size() : 0; }
+    // Whether a failure met now would still tell the check something.
+    bool failuresWanted() const { return !faults_ || !faults_->met(); }
+    void noteFailure();
 
     base::Handle<System> system_;
-    std::vector<Conjunction> conjunctions_;
+    std::unique_ptr<PropertyEvaluation> property_;
+    const PropertyEvaluation::Forms* active_ = nullptr;
     PropertyFaults* faults_ = nullptr;
 };
 

@@ -8,15 +8,9 @@
 
 namespace {
 
-bool cutsToPart(const Conjunction& conjunction)
-{
-    for (const TCTLExpressionHandle& term : conjunction)
-        if (!term->evaluateCutsToPart())
-            return false;
-    return true;
-}
-
 const char* const failureText = "Cannot evaluate property: ";
+
+const std::vector<Conjunction> noConjunctions;
 
 } // namespace
 
@@ -26,11 +20,13 @@ void QueryFilter::setProperty(const char* key, void* value)
         faults_ = static_cast<PropertyFaults*>(value);
     if (key != option::EXPRESSION)
         return;
-    conjunctions_.clear();
-    static_cast<TCTLExpression*>(value)->toDNF(conjunctions_);
-    inPieces_.clear();
-    for (const Conjunction& conjunction : conjunctions_)
-        inPieces_.push_back(!cutsToPart(conjunction));
+    property_.reset();
+    property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value));
+}
+
+const std::vector<Conjunction>& QueryFilter::getConjunctions() const
+{
+    return property_ ? property_->whereNothingFails().holding : noConjunctions;
 }
 
 bool QueryFilter::holds(const Conjunction& conjunction, GlobalState& state)
@@ -46,9 +42,9 @@ bool QueryFilter::holds(const Conjunction& conjunction, GlobalState& state)
     }
 }
 
-void QueryFilter::emit(size_t conjunction, GlobalState* state)
+void QueryFilter::emit(const Conjunction& conjunction, bool inPieces, GlobalState* state)
 {
-    if (!inPieces_[conjunction]) {
+    if (!inPieces) {
         next->put(state);
         return;
     }
@@ -62,7 +58,7 @@ void QueryFilter::emit(size_t conjunction, GlobalState* state)
     }
     StateListOwner owner(pieces);
     try {
-        for (const TCTLExpressionHandle& term : conjunctions_[conjunction])
+        for (const TCTLExpressionHandle& term : conjunction)
             term->restrict(pieces);
     } catch (const CannotEvaluateExpression& failure) {
         notePropertyFault(faults_, failureText, failure);
@@ -72,20 +68,30 @@ void QueryFilter::emit(size_t conjunction, GlobalState* state)
         next->put(piece);
 }
 
+void QueryFilter::query(GlobalState* state)
+{
+    const PropertyEvaluation::Forms& forms = property_->on(*state);
+    if (!forms.failing.empty() && PropertyEvaluation::failsOn(forms, *state))
+        notePropertyFault(faults_, failureText, property_->lastFailure());
+    const std::vector<Conjunction>& conjunctions = forms.holding;
+    const size_t n = conjunctions.size();
+    if (n > 1) {
+        region::Owned saved = region::copyOf(state->getZone());
+        for (size_t k = 0; k + 1 < n; ++k) {
+            if (holds(conjunctions[k], *state))
+                emit(conjunctions[k], !forms.holdingCutsToPart[k], state);
+            region::copyTo(saved.get(), state->getZone());
+        }
+    }
+    if (n > 0 && holds(conjunctions[n - 1], *state))
+        emit(conjunctions[n - 1], !forms.holdingCutsToPart[n - 1], state);
+}
+
 bool QueryFilter::put(GlobalState* state)
 {
     try {
-        const size_t n = conjunctions_.size();
-        if (n > 1) {
-            region::Owned saved = region::copyOf(state->getZone());
-            for (size_t k = 0; k + 1 < n; ++k) {
-                if (holds(conjunctions_[k], *state))
-                    emit(k, state);
-                region::copyTo(saved.get(), state->getZone());
-            }
-        }
-        if (n > 0 && holds(conjunctions_[n - 1], *state))
-            emit(n - 1, state);
+        if (property_)
+            query(state);
     } catch (...) {
         state->release();
         throw;
