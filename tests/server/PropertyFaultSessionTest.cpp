@@ -124,6 +124,85 @@ Model committed()
             }};
 }
 
+// Properties mixing clock or deadlock terms with terms that fault are
+// evaluated as written: a term is evaluated only where the ones before it
+// leave the answer open. n is 2, so a[n] does not exist.
+
+// One location and no edge: deadlocked everywhere.
+Model deadlocked()
+{
+    return {models::writeDocument({"int[0, 3] n = 2; int a[2];", {{"P", "", "", {{"A"}}, {}}}, "", "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) ", "P", "P", ".", "."},
+            {
+                {"E<> a[n] == 0 and not deadlock", 'M'},
+                {"A[] a[n] == 0 imply deadlock", 'M'},
+                {"E<> not deadlock and a[n] == 0", 'F'},
+                {"E<> deadlock or a[n] == 0", 'T'},
+                {"A[] not deadlock imply a[n] == 0", 'T'},
+                {"E[] deadlock and (n == 2 or a[n] == 0)", 'T'},
+            }};
+}
+
+// A -> B sets n to 2 and resets x; no invariant.
+Model reset()
+{
+    return {models::writeDocument({"clock x; " + arrays,
+                                   {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "", "", "n = 2, x = 0"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"E<> P.B and (a[n] == 0 or x >= 0)", 'M'},
+                {"A[] (P.B imply (a[n] == 0 and x > 5))", 'M'},
+                {"E<> (x >= 0 or a[n] == 0) and n == 3", 'F'},
+                {"A[] (x < 0 and a[n] == 0) or n != 3", 'T'},
+                // x > 3 is false where x <= 3: the bound a[n] is not reached.
+                {"E<> P.B and x <= 3 and not (x > 3 && x < a[n])", 'T'},
+                {"A[] P.B and x <= 3 imply not (x > 3 && x < a[n])", 'T'},
+                {"A[] P.B and x > 3 imply not (x > 3 && x < a[n])", 'M'},
+            }};
+}
+
+// One location whose invariant ends time at x = 1: a deadlock there.
+Model ending()
+{
+    return {models::writeDocument({"clock x; int[0, 3] n = 2; int a[2];", {{"P", "", "", {{"A", "x <= 1"}}, {}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"E[] (x <= 3 or a[n] == 0) imply n == 2", 'T'},
+                {"A<> (x <= 3 or a[n] == 0) and n != 2", 'F'},
+                {"A<> x <= a[n] || n >= 2", 'M'},
+                {"P.A --> (x <= 3 or a[n] == 0) and n != 2", 'F'},
+                {"P.A --> x > 3 and a[n] == 0", 'F'},
+            }};
+}
+
+// Time passes up to x = 10. A run leaves a property where it turns false
+// and meets a fault only where the property turns to one directly.
+Model delaying()
+{
+    return {models::writeDocument({"clock x; int[0, 3] n = 2; int a[2];", {{"P", "", "", {{"A", "x <= 10"}}, {}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"E[] x < 3 or (x > 5 and a[n] == 0)", 'F'},
+                {"E[] x < 3 or a[n] == 0", 'M'},
+                {"E[] x <= 3 or (x > 3 and a[n] == 0)", 'M'},
+                {"E[] n == 2 or a[n] == 0", 'T'},
+                {"A<> x >= 3 and a[n] == 0", 'M'},
+                {"A<> x >= 3 and (x <= 5 or a[n] == 0)", 'T'},
+                {"P.A --> x >= 3 and a[n] == 0", 'M'},
+                {"P.A --> x >= 12 or (x > 5 and a[n] == 0)", 'M'},
+                {"E<> x > 5 and a[n] == 0", 'M'},
+                {"E<> x < 3 or (x > 5 and a[n] == 0)", 'T'},
+                {"A[] x <= 5 or a[n] == 0", 'M'},
+                {"A[] x <= 5 or x > 5 or a[n] == 0", 'T'},
+            }};
+}
+
 struct Settings {
     int order;
     int reduction;
@@ -174,7 +253,7 @@ TEST_P(PropertyFaultSession, AnswersMaybeWhereTheSearchMetAFaultAndFoundNoWitnes
                              + std::to_string(settings.representation) + "\nreuse " + (settings.reuse ? "1" : "0")
                              + "\n.\n",
                          {"ok", "."}});
-    for (const Model& model : {reported(), bounded(), committed()}) {
+    for (const Model& model : {reported(), bounded(), committed(), deadlocked(), reset(), ending(), delaying()}) {
         exchanges.push_back({"newXMLSystem2\n" + model.document + "\n.\n", model.uploaded});
         for (const Row& row : model.rows) {
             const Lines answer = {"ok", std::string(1, letterUnder(settings.representation, row)), "."};

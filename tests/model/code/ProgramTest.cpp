@@ -170,6 +170,42 @@ TEST_F(ProgramTest, EvaluationFailuresCarryTheLine)
         EXPECT_EQ(failure<CannotEvaluateExpression>(c.code), c.message) << c.what;
 }
 
+struct FailureCase {
+    const char* what;
+    Code code;
+    bool mayFail;
+};
+
+// Code that can never fail is told apart, so that callers may skip
+// evaluating it ahead of time; anything unclear may fail.
+TEST_F(ProgramTest, CodeThatMayFailIsTold)
+{
+    const FailureCase cases[] = {
+        {"comparison", {LINE, 1, PUSH, X, LOADVAR, PUSH, 2, LT, HALT}, false},
+        {"short circuit to the halt", {PUSH, 0, COPY, JMPZ, 9, PUSH, 1, AND, NOP, HALT}, false},
+        {"conditional", {PUSH, 1, JMPZ, 8, PUSH, 2, JMP, 10, PUSH, 3, HALT}, false},
+        {"jump past the halt", {PUSH, 0, JMPZ, 7, PUSH, 1, HALT, PUSH, 2, HALT}, true},
+        {"jump back", {NOP, PUSH, 0, JMPZ, 0, PUSH, 1, HALT}, true},
+        {"division", {PUSH, 1, PUSH, X, LOADVAR, DIV, HALT}, true},
+        {"remainder", {PUSH, 1, PUSH, 2, MOD, HALT}, true},
+        {"shift", {PUSH, 1, PUSH, 2, BLSH, HALT}, true},
+        {"array element", {PUSH, A, PUSH, X, LOADVAR, ARRAY, LOADVAR, HALT}, true},
+        {"write", {PUSH, X, PUSH, 2, ASSIGN, LOADVAR, HALT}, true},
+        {"call", {PUSH, 3, CALL, HALT, PUSH, 1, RETURN}, true},
+        {"no halt", {PUSH, 1}, true},
+        {"unknown opcode", {PUSH, 1, 99, HALT}, true},
+    };
+    for (const FailureCase& c : cases)
+        EXPECT_EQ(load(c.code)->mayFail(0), c.mayFail) << c.what;
+
+    Code longSum = {PUSH, 0};
+    for (int k = 0; k < 400; ++k)
+        longSum.insert(longSum.end(), {PUSH, 1, PLUS});
+    longSum.push_back(HALT);
+    EXPECT_TRUE(load(longSum)->mayFail(0)) << "longer than the check follows";
+    EXPECT_FALSE(load({NOP, NOP, PUSH, 1, HALT})->mayFail(2)) << "from its start";
+}
+
 TEST_F(ProgramTest, WritesStayWithinTheVariablesRanges)
 {
     EXPECT_EQ(run({PUSH, X, PUSH, 2, ASSIGN, LOADVAR, HALT}), 2);
