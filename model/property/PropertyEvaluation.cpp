@@ -124,11 +124,14 @@ struct PropertyEvaluation::Node {
     }
 };
 
-PropertyEvaluation::PropertyEvaluation(const TCTLExpressionHandle& property) : property_(property)
+PropertyEvaluation::PropertyEvaluation(const TCTLExpressionHandle& property, Use use)
+    : property_(property), use_(use)
 {
     root_ = build(property_);
-    toForms(property_, plain_);
-    plain_.fails = property_->negate();
+    if (use_ == Use::holding)
+        toForms(property_, plain_);
+    else
+        plain_.fails = property_->negate();
 }
 
 PropertyEvaluation::~PropertyEvaluation() = default;
@@ -193,8 +196,10 @@ PropertyEvaluation::Forms PropertyEvaluation::formsFor(const std::vector<bool>& 
 {
     const Split split = root_->split(failing);
     Forms forms;
-    toForms(expressionOf(split.holds), forms);
-    forms.fails = expressionOf(either(split.isFalse, split.fails));
+    if (use_ == Use::holding)
+        toForms(expressionOf(split.holds), forms);
+    else
+        forms.fails = expressionOf(either(split.isFalse, split.fails));
     if (TCTLExpressionHandle fails = expressionOf(split.fails))
         fails->toDNF(forms.failing);
     return forms;

@@ -26,6 +26,11 @@ class GlobalState;
 // they are the property itself, its negation and nowhere.
 class PropertyEvaluation {
 public:
+    // The forms a caller reads: the holding part (holding and
+    // holdingCutsToPart) or the part where the property does not hold
+    // (fails); failing is always there.
+    enum class Use { holding, fails };
+
     // The property on states whose failing terms are the same.
     struct Forms {
         // Where the property holds, in disjunctive normal form (no
@@ -34,15 +39,15 @@ public:
         // TCTLExpression::evaluateCutsToPart).
         std::vector<Conjunction> holding;
         std::vector<bool> holdingCutsToPart;
-        // Where it does not hold; null: nowhere.
+        // Where it does not hold; null: nowhere (or not used).
         TCTLExpressionHandle fails;
         // Where its evaluation fails, in disjunctive normal form.
         std::vector<Conjunction> failing;
     };
 
-    // The property as compiled (not null). Throws what compiling the forms
-    // where no term fails throws.
-    explicit PropertyEvaluation(const TCTLExpressionHandle& property);
+    // The property as compiled (not null), for forms of the given use.
+    // Throws what building the forms where no term fails throws.
+    PropertyEvaluation(const TCTLExpressionHandle& property, Use use);
     ~PropertyEvaluation();
     PropertyEvaluation(const PropertyEvaluation&) = delete;
     PropertyEvaluation& operator=(const PropertyEvaluation&) = delete;
@@ -74,6 +79,7 @@ private:
     Forms formsFor(const std::vector<bool>& failing) const;
 
     TCTLExpressionHandle property_;
+    Use use_;
     std::unique_ptr<Node> root_;
     // The terms that may fail, in written order.
     std::vector<Term> terms_;

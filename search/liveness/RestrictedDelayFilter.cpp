@@ -102,7 +102,7 @@ void RestrictedDelayFilter::setProperty(const char* key, void* value)
         active_ = nullptr;
         property_.reset();
         if (value) {
-            property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value));
+            property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value), PropertyEvaluation::Use::holding);
             active_ = &property_->whereNothingFails();
         }
     }

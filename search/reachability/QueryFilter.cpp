@@ -21,7 +21,7 @@ void QueryFilter::setProperty(const char* key, void* value)
     if (key != option::EXPRESSION)
         return;
     property_.reset();
-    property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value));
+    property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value), PropertyEvaluation::Use::holding);
 }
 
 const std::vector<Conjunction>& QueryFilter::getConjunctions() const
