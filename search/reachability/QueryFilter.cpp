@@ -71,7 +71,8 @@ void QueryFilter::emit(const Conjunction& conjunction, bool inPieces, GlobalStat
 void QueryFilter::query(GlobalState* state)
 {
     const PropertyEvaluation::Forms& forms = property_->on(*state);
-    if (!forms.failing.empty() && PropertyEvaluation::failsOn(forms, *state))
+    const bool failureWanted = !faults_ || !faults_->met();
+    if (!forms.failing.empty() && failureWanted && PropertyEvaluation::failsOn(forms, *state))
         notePropertyFault(faults_, failureText, property_->lastFailure());
     const std::vector<Conjunction>& conjunctions = forms.holding;
     const size_t n = conjunctions.size();
