@@ -205,11 +205,16 @@ PropertyEvaluation::Forms PropertyEvaluation::formsFor(const std::vector<bool>& 
     return forms;
 }
 
-const PropertyEvaluation::Forms& PropertyEvaluation::on(GlobalState& state)
+bool PropertyEvaluation::hasFailingForms() const
 {
     // A single term fails on the whole zone or nowhere: its plain forms
     // say so when evaluated.
-    if (terms_.empty() || root_->kind == Node::Kind::term)
+    return !terms_.empty() && root_->kind != Node::Kind::term;
+}
+
+const PropertyEvaluation::Forms& PropertyEvaluation::on(GlobalState& state)
+{
+    if (!hasFailingForms())
         return plain_;
     probe_.assign(terms_.size(), false);
     bool any = false;

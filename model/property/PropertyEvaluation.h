@@ -54,6 +54,9 @@ public:
 
     // The forms where no term fails.
     const Forms& whereNothingFails() const { return plain_; }
+    // Whether the forms differ from those where nothing fails on some
+    // state: some term may fail, and the property is not that term alone.
+    bool hasFailingForms() const;
     // The forms for the state's locations and integers, whose terms are
     // evaluated for it; valid until the next call. A failure of a term is
     // kept as lastFailure. Throws what building new forms throws (memory).

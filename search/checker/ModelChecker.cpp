@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "model/code/Expressions.h"
 #include "model/property/ClockExpr.h"
+#include "model/property/PropertyEvaluation.h"
 #include "model/property/TCTLExpressions.h"
 #include "model/tables/ClockInfo.h"
 #include "model/tables/VariableInfo.h"
@@ -155,11 +156,20 @@ TCTLExpressionHandle ModelChecker::searchedProperty(AbstractJob* job)
     return property;
 }
 
+void ModelChecker::addPropertyBounds(AbstractJob* job, NormalisationInfo& bounds)
+{
+    const TCTLExpressionHandle property = searchedProperty(job);
+    property->accept(bounds);
+    PropertyEvaluation evaluation(property, PropertyEvaluation::Use::fails);
+    if (evaluation.hasFailingForms())
+        evaluation.whereNothingFails().fails->accept(bounds);
+}
+
 void ModelChecker::modelCheck(AbstractJob* job)
 {
     compile();
     NormalisationInfo bounds;
-    searchedProperty(job)->accept(bounds);
+    addPropertyBounds(job, bounds);
     run(bounds, job);
 }
 
@@ -173,7 +183,7 @@ void ModelChecker::modelCheckAll(const std::list<AbstractJob*>& jobs)
     compile();
     NormalisationInfo bounds;
     for (AbstractJob* job : jobs)
-        searchedProperty(job)->accept(bounds);
+        addPropertyBounds(job, bounds);
     for (AbstractJob* job : jobs)
         run(bounds, job);
 }

@@ -119,6 +119,10 @@ private:
     void applySettings();
     // The compiled property, negated for A[] and A<>.
     TCTLExpressionHandle searchedProperty(AbstractJob* job);
+    // Adds the searched property's clock bounds to `bounds`; where some
+    // term may fail, those of its negation too, as the property is then
+    // evaluated with clock terms negated where a later term fails.
+    void addPropertyBounds(AbstractJob* job, NormalisationInfo& bounds);
     // Runs a liveness or leads-to search from `start` (none: continue the
     // kept search) into a trace-stop sink; its answer, found meaning a
     // witness was reported.
