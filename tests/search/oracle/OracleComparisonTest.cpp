@@ -18,7 +18,6 @@
 namespace {
 
 using oracle::Bound;
-using oracle::check;
 using oracle::drawModel;
 using oracle::drawPermutation;
 using oracle::drawProperty;
@@ -34,6 +33,7 @@ using oracle::parseProperty;
 using oracle::Property;
 using oracle::Random;
 using oracle::text;
+using oracle::verdict;
 
 Bound X(Op op, int c) { return {0, op, c}; }
 Bound Y(Op op, int c) { return {1, op, c}; }
@@ -316,7 +316,7 @@ TEST(OracleComparison, HandWorkedVerdicts)
         rows.push_back(std::move(row));
     for (const HandRow& row : rows) {
         SCOPED_TRACE(std::string(row.why) + "\n" + row.property + "\n" + text(row.model));
-        EXPECT_EQ(check(row.model, parseProperty(row.model, row.property)), row.verdict);
+        EXPECT_EQ(verdict(row.model, parseProperty(row.model, row.property)), row.verdict ? 'T' : 'F');
     }
 }
 
@@ -445,7 +445,7 @@ std::vector<Permutation> permutations(const Model& m, Random& r)
 bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms,
                const std::vector<Setting>& settings, bool keepOrderDependence)
 {
-    const char expected = check(m, p) ? 'T' : 'F';
+    const char expected = verdict(m, p);
     const std::string property = text(m, p);
     std::string all;
     for (const Permutation& perm : perms)
@@ -674,7 +674,7 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
             engine.push_back(engineVerdicts(text(m, perm.order), texts, settings));
         for (size_t k = 0; k < properties.size(); ++k) {
             ++compared;
-            const char expected = check(m, properties[k]) ? 'T' : 'F';
+            const char expected = verdict(m, properties[k]);
             bool same = true;
             for (const auto& verdicts : engine)
                 same = same && allAgree(settings, verdicts[k], expected);
@@ -700,7 +700,7 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
                 std::vector<int> identity(sm.edges.size());
                 std::iota(identity.begin(), identity.end(), 0);
                 const std::vector<int> reversed(identity.rbegin(), identity.rend());
-                report << "  shrunk: " << text(sm, sp) << "  oracle " << (check(sm, sp) ? 'T' : 'F') << ", engine id "
+                report << "  shrunk: " << text(sm, sp) << "  oracle " << verdict(sm, sp) << ", engine id "
                        << engineVerdicts(text(sm, identity), {text(sm, sp)}, settings)[0] << " rev "
                        << engineVerdicts(text(sm, reversed), {text(sm, sp)}, settings)[0] << "\n"
                        << text(sm);
