@@ -202,6 +202,11 @@ std::vector<LetterRow> faultingRows()
                                     {move(0, 1), move(1, 2, toTwo)}, 0, ArrayKind::Ranged, {0, 0});
     // No constant but a's reaches 2.
     const Model open = faultModel({place("A")}, {}, 0, ArrayKind::Ranged, {2, 0});
+    // n = 0; A cannot move, and x stays at most 1 (or 0, A being urgent);
+    // or A loops, x at most 1.
+    const Model stuckBelowOne = faultModel({place("A", {{0, Op::Le, 1}})}, {}, 0, ArrayKind::Plain, {0, 0});
+    const Model stuckUrgent = faultModel({{"A", {}, Kind::Urgent}}, {}, 0, ArrayKind::Plain, {0, 0});
+    const Model loopBelowOne = faultModel({place("A", {{0, Op::Le, 1}})}, {move(0, 0)}, 0, ArrayKind::Plain, {0, 0});
     // A counts n up to 3, at any time.
     Model counts = faultModel({place("A")}, {move(0, 0, {IntUpdate::Increment, 0})}, 0, ArrayKind::None, {});
     counts.edges[0].condition = {IntCondition::Lt, 3};
@@ -245,6 +250,13 @@ std::vector<LetterRow> faultingRows()
         {"A satisfies p", beyond, "E<> not P.B and a[n] == 0", 'T'},
         {"B falsifies p", beyond, "A[] not P.B and a[n] == 0", 'F'},
         {"x in (1, 2) lies below a[0] = 2", open, "E<> x > 1 and x < a[n]", 'T'},
+        {"x >= 2 never holds and ends the conjunction before 1 / 0", stuckBelowOne,
+         "A[] (x >= 2 && 1 / n < 0) || true", 'T'},
+        {"the same before a[2]", stuckBelowOne, "A[] (x >= 2 && a[n + 2] < 0) || n < 2", 'T'},
+        {"the same with x = 0 alone", stuckUrgent, "A[] (x >= 2 && 1 / n < 0) || n < 2", 'T'},
+        {"x > 0 never holds in urgent A", stuckUrgent, "A[] (x > 0 && a[n + 2] < 0) || true", 'T'},
+        {"x reaches (0, 1], where 1 / 0 faults", stuckBelowOne, "A[] (x > 0 && 1 / n < 0) || true", 'M'},
+        {"x >= 2 never holds, the loop keeping x at most 1", loopBelowOne, "A[] (x >= 2 && 1 / n < 0) || n < 2", 'T'},
         {"6 / 3 == 2", counts, "E<> 6 / n == 2", 'T'},
         {"6 / 0 faults, the rest differ from 7", counts, "A[] 6 / n != 7", 'M'},
         {"n == 0 ends the disjunction before 6 / 0", counts, "A[] n == 0 or 6 / n >= 2", 'T'},
