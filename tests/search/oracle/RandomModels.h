@@ -183,7 +183,7 @@ inline Property drawProperty(Random& r, const Model& m)
 
 // A drawn model with n (often starting above 0) and an array a of 1 to 3
 // cells, int[0,2] or constant, that edges sometimes write: the terms over
-// them keep their values within [-1, 3], so that the clocks compared with
+// them keep their values within [-3, 4], so that the clocks compared with
 // them keep small constants.
 inline Model drawFaultingModel(Random& r)
 {
@@ -195,6 +195,10 @@ inline Model drawFaultingModel(Random& r)
                 e.update = r.chance(50) ? IntUpdate{IntUpdate::Increment, 0}
                                         : IntUpdate{IntUpdate::Set, r.between(0, intMax)};
     }
+    if (r.chance(25)) // clocks bounded everywhere: clock terms that never hold
+        for (Location& l : m.locations)
+            if (l.invariant.empty())
+                l.invariant.push_back(drawBound(r, m.clocks, true));
     if (r.chance(40))
         m.initialN = r.between(1, intMax);
     const int sizes[] = {1, 2, 2, 3};
@@ -288,6 +292,8 @@ inline Formula drawFaultingAtom(Random& r, const Model& m)
             bound = Term::operation(Term::Minus, std::move(bound), Term::constant(1));
         else if (shape < 40)
             bound = Term::operation(Term::Divide, Term::constant(r.between(1, intMax)), drawDivisor(r, m));
+        else if (shape < 52) // above what the model's clocks are compared with
+            bound = Term::operation(Term::Plus, std::move(bound), Term::constant(2));
         return Formula::clockTerm(r.below(m.clocks), ops[r.below(6)], std::move(bound));
     }
     if (pick < 60)
