@@ -182,9 +182,9 @@ inline Property drawProperty(Random& r, const Model& m)
 // ---------------------------------------------------------------- faults
 
 // A drawn model with n (often starting above 0) and an array a of 1 to 3
-// cells, int[0,2] or constant, that edges sometimes write: the terms over
-// them keep their values within [-3, 4], so that the clocks compared with
-// them keep small constants.
+// cells, int[0,2] or constant, that edges sometimes write: the clock
+// bounds over them keep their values within [-3, 4], so that the
+// extrapolation keeps small constants.
 inline Model drawFaultingModel(Random& r)
 {
     Model m = drawModel(r);
