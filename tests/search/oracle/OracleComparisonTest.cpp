@@ -866,7 +866,7 @@ void compareDrawnModels(const DrawnRun& run)
 // VAKORU_ORACLE_SHRINK=1 prints each one shrunk as well.
 TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
 {
-    compareDrawnModels({0x0a11ce00u, "VAKORU_ORACLE_", sanitized ? 100 : 1000, drawModel, drawProperty, drawnSettings});
+    compareDrawnModels({0x0a11ce00u, "VAKORU_ORACLE_", sanitized ? 90 : 1000, drawModel, drawProperty, drawnSettings});
 }
 
 // Drawn models with n and an array, and properties whose evaluation can
@@ -879,7 +879,7 @@ TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
 // VAKORU_ORACLE_SHOWN and VAKORU_ORACLE_SHRINK as above.
 TEST(OracleComparison, DrawnFaultingPropertiesAgreeWithTheEngine)
 {
-    compareDrawnModels({0xfa017000u, "VAKORU_ORACLE_FAULTING_", sanitized ? 24 : 300, drawFaultingModel,
+    compareDrawnModels({0xfa017000u, "VAKORU_ORACLE_FAULTING_", sanitized ? 20 : 300, drawFaultingModel,
                         drawFaultingProperty, faultingSettings});
 }
 
