@@ -1,6 +1,7 @@
 #include "tests/Sanitized.h"
 #include "tests/search/checker/CheckerFixture.h"
 #include "tests/search/checker/CountedCheck.h"
+#include "tests/search/oracle/FaultingRows.h"
 #include "tests/search/oracle/RandomModels.h"
 #include "tests/search/oracle/RegionOracle.h"
 
@@ -10,15 +11,20 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <numeric>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using oracle::Bound;
-using oracle::check;
+using oracle::drawFaultingModel;
+using oracle::drawFaultingProperty;
 using oracle::drawModel;
 using oracle::drawPermutation;
 using oracle::drawProperty;
@@ -34,6 +40,7 @@ using oracle::parseProperty;
 using oracle::Property;
 using oracle::Random;
 using oracle::text;
+using oracle::verdict;
 
 Bound X(Op op, int c) { return {0, op, c}; }
 Bound Y(Op op, int c) { return {1, op, c}; }
@@ -316,7 +323,7 @@ TEST(OracleComparison, HandWorkedVerdicts)
         rows.push_back(std::move(row));
     for (const HandRow& row : rows) {
         SCOPED_TRACE(std::string(row.why) + "\n" + row.property + "\n" + text(row.model));
-        EXPECT_EQ(check(row.model, parseProperty(row.model, row.property)), row.verdict);
+        EXPECT_EQ(verdict(row.model, parseProperty(row.model, row.property)), row.verdict ? 'T' : 'F');
     }
 }
 
@@ -351,10 +358,10 @@ std::string settingNames(const std::vector<Setting>& settings)
 }
 
 // The engine's letter under the setting agrees with the exact verdict:
-// the same letter, or under convex hulls, which over-approximate, M (?).
+// the same letter, or under convex hulls, which over-approximate, M.
 bool agrees(const Setting& setting, char letter, char expected)
 {
-    return letter == expected || (setting.representation == 3 && letter == '?');
+    return letter == expected || (setting.representation == 3 && letter == 'M');
 }
 
 bool allAgree(const std::vector<Setting>& settings, const std::string& letters, char expected)
@@ -372,8 +379,8 @@ std::string lastError;
 // hundred, so a search that takes more does not end.
 constexpr long successorBudget = 5000;
 
-// T, F, or ? for any other status, E for an error, H for a search given
-// up after the budget (the checker is then not to be used again).
+// T, F, M, or ? for any other status, E for an error, H for a search
+// given up after the budget (the checker is then not to be used again).
 char engineVerdict(ModelChecker& checker, const std::string& property)
 {
     JobHandle job = makeJob(checker, property);
@@ -394,7 +401,12 @@ char engineVerdict(ModelChecker& checker, const std::string& property)
         lastError = job->errors.front();
         return 'E';
     }
-    return job->status() == SATISFIED ? 'T' : job->status() == NOT_SATISFIED ? 'F' : '?';
+    switch (job->status()) {
+    case SATISFIED: return 'T';
+    case NOT_SATISFIED: return 'F';
+    case MAYBE_SATISFIED: return 'M';
+    default: return '?';
+    }
 }
 
 // The engine's verdicts on each property under each setting, one string
@@ -439,26 +451,66 @@ std::vector<Permutation> permutations(const Model& m, Random& r)
     return {{"id", identity}, {"rev", reversed}, {"shuf", drawPermutation(r, int(m.edges.size()))}};
 }
 
+// Whether the exact settings (not convex hulls) give more than one
+// letter among the strings of letters, each one letter per setting.
+bool mixed(const std::vector<Setting>& settings, const std::vector<std::string>& letters)
+{
+    char seen = 0;
+    for (const std::string& row : letters)
+        for (size_t k = 0; k < row.size(); ++k) {
+            if (settings[k % settings.size()].representation == 3)
+                continue;
+            if (seen && row[k] != seen)
+                return true;
+            seen = row[k];
+        }
+    return false;
+}
+
 // True when some setting under some permutation disagrees with the oracle
 // or, when keepOrderDependence, when the settings and permutations do not
 // all give one verdict.
 bool disagrees(const Model& m, const Property& p, const std::vector<Permutation>& perms,
                const std::vector<Setting>& settings, bool keepOrderDependence)
 {
-    const char expected = check(m, p) ? 'T' : 'F';
+    const char expected = verdict(m, p);
     const std::string property = text(m, p);
     std::string all;
     for (const Permutation& perm : perms)
         all += engineVerdicts(text(m, perm.order), {property}, settings)[0];
     if (keepOrderDependence)
-        return all.find('T') != std::string::npos && all.find('F') != std::string::npos;
+        return mixed(settings, {all});
     return !allAgree(settings, all, expected);
 }
 
+// Where the letters differ from the oracle's, by permutation and setting:
+// "id o0r1d0=F o2r0d0=F, rev all M"; empty when they agree.
+std::string wrongLetters(const std::vector<Setting>& settings, const std::vector<Permutation>& perms,
+                         const std::vector<std::string>& letters, char expected)
+{
+    std::string out;
+    for (size_t q = 0; q < perms.size(); ++q) {
+        const std::string& row = letters[q];
+        std::string wrong;
+        size_t count = 0;
+        for (size_t k = 0; k < row.size(); ++k)
+            if (!agrees(settings[k], row[k], expected)) {
+                wrong += " " + settingName(settings[k]) + "=" + row[k];
+                ++count;
+            }
+        if (count == 0)
+            continue;
+        if (count == row.size() && row.find_first_not_of(row[0]) == std::string::npos)
+            wrong = std::string(" all ") + row[0];
+        out += (out.empty() ? "" : ",") + std::string(" ") + perms[q].name + wrong;
+    }
+    return out;
+}
+
 // Shrinks a disagreement greedily: drops edges, guards, resets, updates,
-// invariants, kinds, locations, the int, the second clock, and parts of the
-// property while the disagreement stays (or, for a verdict that depends on
-// the order, while it still does).
+// invariants, kinds, locations, the int (or its initial value), the second
+// clock, and parts of the property while the disagreement stays (or, for
+// a verdict that depends on the order, while it still does).
 std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting>& settings, bool keepOrderDependence)
 {
     auto perms = [](const Model& model) {
@@ -507,6 +559,16 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
                 c.edges[e].update = {};
                 candidates.push_back({c, p});
             }
+            if (m.edges[e].cellUpdate.cell >= 0) {
+                c = m;
+                c.edges[e].cellUpdate = {};
+                candidates.push_back({c, p});
+            }
+        }
+        if (m.initialN != 0) {
+            Model c = m;
+            c.initialN = 0;
+            candidates.push_back({c, p});
         }
         for (size_t l = 0; l < m.locations.size(); ++l) {
             for (size_t b = 0; b < m.locations[l].invariant.size(); ++b) {
@@ -548,7 +610,9 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
             const bool used = std::any_of(m.edges.begin(), m.edges.end(), [](const Edge& e) {
                 return e.condition.kind != IntCondition::None || e.update.kind != IntUpdate::None;
             });
-            auto isInt = [](const Formula& f) { return f.kind == Formula::IntEq; };
+            auto isInt = [](const Formula& f) {
+                return f.kind == Formula::IntEq || f.kind == Formula::Compare || f.kind == Formula::ClockTerm;
+            };
             if (!used && !uses(p.formula, isInt) && !uses(p.left, isInt)) {
                 Model c = m;
                 c.hasInt = false;
@@ -563,7 +627,9 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
             for (const Location& l : m.locations)
                 used = used || std::any_of(l.invariant.begin(), l.invariant.end(),
                                            [](const Bound& b) { return b.clock == 1; });
-            auto isY = [](const Formula& f) { return f.kind == Formula::Clock && f.bound.clock == 1; };
+            auto isY = [](const Formula& f) {
+                return (f.kind == Formula::Clock || f.kind == Formula::ClockTerm) && f.bound.clock == 1;
+            };
             if (!used && !uses(p.formula, isY) && !uses(p.left, isY)) {
                 Model c = m;
                 c.clocks = 1;
@@ -615,6 +681,63 @@ TEST(OracleComparison, HandWorkedModelsThroughTheEngine)
     }
 }
 
+// Every order under both exact representations, under reductions 0, 1
+// and 2.
+std::vector<Setting> everyReduction()
+{
+    std::vector<Setting> settings;
+    for (int reduction : {0, 1, 2})
+        for (Setting setting : exactSettings) {
+            setting.reduction = reduction;
+            settings.push_back(setting);
+        }
+    return settings;
+}
+
+// The hand-worked rows of properties that fault, through the engine under
+// every order, both exact representations and reductions 0 to 2, with the
+// edges in both orders: the rows of one model are checked one after the
+// other by one checker.
+TEST(OracleComparison, FaultingHandWorkedModelsThroughTheEngine)
+{
+    const std::vector<Setting> settings = everyReduction();
+    const std::vector<oracle::LetterRow> rows = oracle::faultingRows();
+    std::map<std::string, std::vector<size_t>> byModel;
+    for (size_t k = 0; k < rows.size(); ++k)
+        byModel[text(rows[k].model)].push_back(k);
+    int wrong = 0;
+    std::ostringstream report;
+    for (const auto& [modelText, members] : byModel) {
+        const Model& m = rows[members.front()].model;
+        std::vector<int> identity(m.edges.size());
+        std::iota(identity.begin(), identity.end(), 0);
+        std::vector<Permutation> perms = {{"id", identity}};
+        if (m.edges.size() > 1)
+            perms.push_back({"rev", {identity.rbegin(), identity.rend()}});
+        std::vector<std::string> properties;
+        for (size_t k : members)
+            properties.push_back(rows[k].property);
+        std::vector<std::vector<std::string>> letters;
+        for (const Permutation& perm : perms)
+            letters.push_back(engineVerdicts(text(m, perm.order), properties, settings));
+        for (size_t j = 0; j < members.size(); ++j) {
+            const oracle::LetterRow& row = rows[members[j]];
+            std::vector<std::string> mine;
+            for (const auto& byPerm : letters)
+                mine.push_back(byPerm[j]);
+            const std::string where = wrongLetters(settings, perms, mine, row.letter);
+            if (where.empty())
+                continue;
+            ++wrong;
+            report << "\n" << row.property << "\n  expected " << row.letter << " (" << row.why << "), engine:" << where
+                   << "\n" << modelText;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << wrong << " of " << rows.size()
+                        << " rows disagree (engine letters by edge order and setting o<order>r<representation>d<reduction>):"
+                        << report.str();
+}
+
 int environmentCount(const char* name, int fallback)
 {
     const char* value = std::getenv(name);
@@ -643,6 +766,98 @@ std::vector<Setting> drawnSettings(int i)
     return settings;
 }
 
+// The settings drawn faulting model i is checked under: every order under
+// both exact representations, under reduction i % 3, with reuse for half
+// of the models.
+std::vector<Setting> faultingSettings(int i)
+{
+    std::vector<Setting> settings = exactSettings;
+    for (Setting& setting : settings) {
+        setting.reduction = i % 3;
+        setting.reuse = (i / 3) % 2 == 1;
+    }
+    return settings;
+}
+
+// A run of drawn models: the seed of model i is seed + i; the environment
+// variable prefix + "MODELS" draws another number of models and prefix +
+// "FIRST" starts at another model.
+struct DrawnRun {
+    uint64_t seed;
+    const char* prefix;
+    int models;
+    Model (*drawModel)(Random&);
+    Property (*drawProperty)(Random&, const Model&);
+    std::vector<Setting> (*settings)(int);
+};
+
+// Drawn models with ten properties each, the oracle's letter against the
+// engine's under the run's settings and three orders of the edges; each
+// disagreement is shown with the model, the property, the letters of
+// every setting and where they differ.
+void compareDrawnModels(const DrawnRun& run)
+{
+    const std::string prefix = run.prefix;
+    const int models = environmentCount((prefix + "MODELS").c_str(), run.models);
+    const int first = environmentCount((prefix + "FIRST").c_str(), 0);
+    const int propertiesPerModel = 10;
+    const bool shrinking = std::getenv("VAKORU_ORACLE_SHRINK") != nullptr;
+    const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
+    int compared = 0, mismatches = 0;
+    std::ostringstream report;
+    for (int i = first; i < first + models; ++i) {
+        Random r(run.seed + uint64_t(i));
+        const Model m = run.drawModel(r);
+        std::vector<Property> properties;
+        std::vector<std::string> texts;
+        for (int k = 0; k < propertiesPerModel; ++k) {
+            properties.push_back(run.drawProperty(r, m));
+            texts.push_back(text(m, properties.back()));
+        }
+        const std::vector<Permutation> perms = permutations(m, r);
+        const std::vector<Setting> settings = run.settings(i);
+        std::vector<std::vector<std::string>> engine;
+        for (const Permutation& perm : perms)
+            engine.push_back(engineVerdicts(text(m, perm.order), texts, settings));
+        for (size_t k = 0; k < properties.size(); ++k) {
+            ++compared;
+            const char expected = verdict(m, properties[k]);
+            std::vector<std::string> letters;
+            for (const auto& verdicts : engine)
+                letters.push_back(verdicts[k]);
+            const std::string where = wrongLetters(settings, perms, letters, expected);
+            if (where.empty())
+                continue;
+            if (++mismatches > shown)
+                continue;
+            report << "\n#" << mismatches << " model " << i << ": " << texts[k] << "\n  oracle " << expected
+                   << ", engine (" << settingNames(settings) << "):";
+            for (size_t q = 0; q < perms.size(); ++q)
+                report << " " << perms[q].name << " " << letters[q];
+            report << "\n  wrong:" << where << "\n  shuf edge order:";
+            for (int e : perms[2].order)
+                report << " " << e;
+            if (std::any_of(letters.begin(), letters.end(),
+                            [&](const std::string& row) { return row.find_first_of("EH?") != std::string::npos; }))
+                report << "\n  error: " << lastError;
+            report << "\n" << text(m);
+            if (shrinking) {
+                auto [sm, sp] = shrink(m, properties[k], settings, mixed(settings, letters));
+                std::vector<int> identity(sm.edges.size());
+                std::iota(identity.begin(), identity.end(), 0);
+                const std::vector<int> reversed(identity.rbegin(), identity.rend());
+                report << "  shrunk: " << text(sm, sp) << "  oracle " << verdict(sm, sp) << ", engine id "
+                       << engineVerdicts(text(sm, identity), {text(sm, sp)}, settings)[0] << " rev "
+                       << engineVerdicts(text(sm, reversed), {text(sm, sp)}, settings)[0] << "\n"
+                       << text(sm);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << mismatches << " of " << compared << " verdicts disagree with the oracle"
+                             << (mismatches > shown ? " (the first " + std::to_string(shown) + " shown)" : "")
+                             << ":" << report.str();
+}
+
 // Drawn models and properties of every form, the oracle's verdict against
 // the engine's under every order and representation (drawnSettings) and
 // three orders of the edges; fewer models under the sanitizers. For a
@@ -651,63 +866,244 @@ std::vector<Setting> drawnSettings(int i)
 // VAKORU_ORACLE_SHRINK=1 prints each one shrunk as well.
 TEST(OracleComparison, DrawnModelsAgreeWithTheEngine)
 {
-    const int models = environmentCount("VAKORU_ORACLE_MODELS", sanitized ? 100 : 1000);
-    const int propertiesPerModel = 10;
-    const bool shrinking = std::getenv("VAKORU_ORACLE_SHRINK") != nullptr;
+    compareDrawnModels({0x0a11ce00u, "VAKORU_ORACLE_", sanitized ? 90 : 1000, drawModel, drawProperty, drawnSettings});
+}
+
+// Drawn models with n and an array, and properties whose evaluation can
+// fault (indices out of bounds, divisions and remainders by 0, clock
+// bounds over cells) beside range tests, clocks and deadlock, in every
+// form: the oracle's letter (T, F or M) against the engine's under every
+// order, both exact representations, reductions 0 to 2 and reuse
+// (faultingSettings), and three orders of the edges. For a deep run:
+// VAKORU_ORACLE_FAULTING_MODELS and VAKORU_ORACLE_FAULTING_FIRST, with
+// VAKORU_ORACLE_SHOWN and VAKORU_ORACLE_SHRINK as above.
+TEST(OracleComparison, DrawnFaultingPropertiesAgreeWithTheEngine)
+{
+    compareDrawnModels({0xfa017000u, "VAKORU_ORACLE_FAULTING_", sanitized ? 20 : 300, drawFaultingModel,
+                        drawFaultingProperty, faultingSettings});
+}
+
+// ---------------------------------------------------------------- translations
+
+// A formula that never faults, of the valuations where a faulting formula
+// is T, F or X: at one value of n and the cells every integer term either
+// faults or not, and the three values follow from the parts' by the rules
+// of evaluation.
+struct Split {
+    Formula t, f, x;
+};
+
+Formula both(Formula a, Formula b)
+{
+    if (a.kind == Formula::False || b.kind == Formula::True)
+        return a;
+    if (b.kind == Formula::False || a.kind == Formula::True)
+        return b;
+    return Formula::conjunction(std::move(a), std::move(b));
+}
+
+Formula either(Formula a, Formula b)
+{
+    if (a.kind == Formula::True || b.kind == Formula::False)
+        return a;
+    if (b.kind == Formula::True || a.kind == Formula::False)
+        return b;
+    return Formula::disjunction(std::move(a), std::move(b));
+}
+
+Formula negated(Formula a)
+{
+    if (a.kind == Formula::True || a.kind == Formula::False)
+        return Formula::constant(a.kind == Formula::False);
+    return Formula::negation(std::move(a));
+}
+
+Split constantSplit(std::optional<bool> value)
+{
+    return {Formula::constant(value == true), Formula::constant(value == false), Formula::constant(!value)};
+}
+
+// The term with n replaced by its value: the engine evaluates the rest.
+oracle::Term substituted(const oracle::Term& t, int n)
+{
+    if (t.kind == oracle::Term::N)
+        return oracle::Term::constant(n);
+    oracle::Term out = t;
+    for (oracle::Term& part : out.parts)
+        part = substituted(part, n);
+    return out;
+}
+
+Split split(const Formula& p, int n, const std::vector<int>& cells)
+{
+    switch (p.kind) {
+    case Formula::True:
+    case Formula::False: return constantSplit(p.kind == Formula::True);
+    case Formula::IntEq: return constantSplit(n == p.c);
+    case Formula::Compare:
+    case Formula::ClockTerm: {
+        // Where the oracle finds no fault, the engine evaluates the terms
+        // (and faults, should the oracle be wrong).
+        for (const oracle::Term& t : p.terms)
+            if (!oracle::evaluate(t, n, cells))
+                return constantSplit(std::nullopt);
+        Formula f = p;
+        for (oracle::Term& t : f.terms)
+            t = substituted(t, n);
+        return {f, negated(f), Formula::constant(false)};
+    }
+    case Formula::At:
+    case Formula::Clock:
+    case Formula::Deadlock: return {p, negated(p), Formula::constant(false)};
+    case Formula::Not: {
+        Split a = split(p.parts[0], n, cells);
+        return {a.f, a.t, a.x};
+    }
+    case Formula::And: {
+        Split a = split(p.parts[0], n, cells), b = split(p.parts[1], n, cells);
+        return {both(a.t, b.t), either(a.f, both(a.t, b.f)), either(a.x, both(a.t, b.x))};
+    }
+    case Formula::Or: {
+        Split a = split(p.parts[0], n, cells), b = split(p.parts[1], n, cells);
+        return {either(a.t, both(a.f, b.t)), both(a.f, b.f), either(a.x, both(a.f, b.x))};
+    }
+    case Formula::Imply: {
+        Split a = split(p.parts[0], n, cells), b = split(p.parts[1], n, cells);
+        return {either(a.f, both(a.t, b.t)), both(a.t, b.f), either(a.x, both(a.t, b.x))};
+    }
+    }
+    return constantSplit(std::nullopt);
+}
+
+// The discrete part of a state: n and the cells (named in a formula when
+// edges write them).
+struct Discrete {
+    int n;
+    std::vector<int> cells;
+    bool operator<(const Discrete& o) const { return std::tie(n, cells) < std::tie(o.n, o.cells); }
+};
+
+bool writesCells(const Model& m)
+{
+    return std::any_of(m.edges.begin(), m.edges.end(), [](const Edge& e) { return e.cellUpdate.cell >= 0; });
+}
+
+Formula at(const Model& m, const Discrete& d)
+{
+    Formula f = Formula::intEq(d.n);
+    if (writesCells(m))
+        for (size_t k = 0; k < d.cells.size(); ++k)
+            f = both(std::move(f), Formula::comparison(oracle::Term::cell(oracle::Term::constant(int(k))), Op::Eq,
+                                                       oracle::Term::constant(d.cells[k])));
+    return f;
+}
+
+// The formulas where p is T, F and X over the discrete parts.
+Split translate(const Model& m, const Formula& p, const std::set<Discrete>& discretes)
+{
+    Split out{Formula::constant(false), Formula::constant(false), Formula::constant(false)};
+    for (const Discrete& d : discretes) {
+        Split here = split(p, d.n, d.cells);
+        out.t = either(std::move(out.t), both(at(m, d), std::move(here.t)));
+        out.f = either(std::move(out.f), both(at(m, d), std::move(here.f)));
+        out.x = either(std::move(out.x), both(at(m, d), std::move(here.x)));
+    }
+    return out;
+}
+
+// The oracle's letters on faulting properties against what the engine
+// answers on their translations into properties that never fault (which
+// the comparison above checks it on): E<> p is T exactly when E<> T(p) is,
+// and M exactly when then E<> X(p) is; A[] p is F exactly when E<> F(p)
+// is T; E[] p is T exactly when E[] T(p) is; A<> p is F exactly when E[]
+// F(p) is T; p --> q is F exactly when T(p) --> not F(q) is; with X
+// unreachable no letter is M, and leads-to is M when X(p) is reachable and
+// nothing is F. The engine also confirms that the oracle finds every
+// reachable value of n and the cells. VAKORU_ORACLE_TRANSLATED_MODELS and
+// VAKORU_ORACLE_TRANSLATED_FIRST draw other models.
+TEST(OracleComparison, FaultingLettersFollowFromTranslations)
+{
+    const int models = environmentCount("VAKORU_ORACLE_TRANSLATED_MODELS", sanitized ? 10 : 300);
+    const int first = environmentCount("VAKORU_ORACLE_TRANSLATED_FIRST", 0);
     const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
-    const int first = environmentCount("VAKORU_ORACLE_FIRST", 0);
     int compared = 0, mismatches = 0;
     std::ostringstream report;
     for (int i = first; i < first + models; ++i) {
-        Random r(0x0a11ce00u + uint64_t(i));
-        const Model m = drawModel(r);
-        std::vector<Property> properties;
-        std::vector<std::string> texts;
-        for (int k = 0; k < propertiesPerModel; ++k) {
-            properties.push_back(drawProperty(r, m));
-            texts.push_back(text(m, properties.back()));
+        Random r(0xfa017000u + uint64_t(i));
+        const Model m = drawFaultingModel(r);
+        const Setting setting{i % 3, (i / 3) % 2};
+        const std::string modelText = text(m);
+        auto engine = [&](const std::string& property) {
+            return engineVerdicts(modelText, {property}, {setting})[0][0];
+        };
+        std::set<Discrete> discretes;
+        {
+            const oracle::Oracle graph(m, oracle::maxConstant(m, Property{}));
+            for (size_t s = 0; s < graph.size(); ++s)
+                discretes.insert({graph.node(int(s)).n, graph.node(int(s)).cells});
         }
-        const std::vector<Permutation> perms = permutations(m, r);
-        const std::vector<Setting> settings = drawnSettings(i);
-        std::vector<std::vector<std::string>> engine;
-        for (const Permutation& perm : perms)
-            engine.push_back(engineVerdicts(text(m, perm.order), texts, settings));
-        for (size_t k = 0; k < properties.size(); ++k) {
+        Formula anywhere = Formula::constant(false);
+        for (const Discrete& d : discretes)
+            anywhere = either(std::move(anywhere), at(m, d));
+        const std::string elsewhere = "E<> " + text(m, negated(anywhere));
+        if (!discretes.empty() && engine(elsewhere) != 'F') {
+            ++mismatches;
+            report << "\nmodel " << i << ": the oracle misses a value of n or the cells: " << elsewhere << "\n"
+                   << modelText;
+            continue;
+        }
+        for (int k = 0; k < 10; ++k) {
+            const Property p = drawFaultingProperty(r, m);
+            const char letter = verdict(m, p);
+            const Split q = translate(m, p.formula, discretes);
+            auto reachable = [&](const Formula& f) { return engine("E<> " + text(m, f)); };
+            std::string asked, allowed;
+            switch (p.quantifier) {
+            case oracle::Quantifier::EF: {
+                asked = "E<> " + text(m, q.t);
+                const char t = engine(asked);
+                allowed = t == 'T' ? "T" : t == 'F' ? (reachable(q.x) == 'T' ? "M" : "F") : "";
+                break;
+            }
+            case oracle::Quantifier::AG: {
+                asked = "E<> " + text(m, q.f);
+                const char f = engine(asked);
+                allowed = f == 'T' ? "F" : f == 'F' ? (reachable(q.x) == 'T' ? "M" : "T") : "";
+                break;
+            }
+            case oracle::Quantifier::EG:
+            case oracle::Quantifier::AF: {
+                const bool exists = p.quantifier == oracle::Quantifier::EG;
+                asked = "E[] " + text(m, exists ? q.t : q.f);
+                const char g = engine(asked);
+                const std::string found = exists ? "T" : "F", none = exists ? "F" : "T";
+                allowed = g == 'T' ? found : g == 'F' ? (reachable(q.x) == 'T' ? "M" + none : none) : "";
+                break;
+            }
+            case oracle::Quantifier::LeadsTo: {
+                const Split left = translate(m, p.left, discretes);
+                asked = text(m, left.t) + " --> " + text(m, negated(q.f));
+                const char g = engine(asked);
+                allowed = g == 'F'                   ? "F"
+                          : g != 'T'                 ? ""
+                          : reachable(left.x) == 'T' ? "M"
+                          : reachable(q.x) == 'T'    ? "MT"
+                                                     : "T";
+                break;
+            }
+            }
             ++compared;
-            const char expected = check(m, properties[k]) ? 'T' : 'F';
-            bool same = true;
-            for (const auto& verdicts : engine)
-                same = same && allAgree(settings, verdicts[k], expected);
-            if (same)
+            if (allowed.find(letter) != std::string::npos)
                 continue;
             if (++mismatches > shown)
                 continue;
-            report << "\n#" << mismatches << " model " << i << ": " << texts[k] << "\n  oracle " << expected
-                   << ", engine (" << settingNames(settings) << "):";
-            for (size_t q = 0; q < perms.size(); ++q)
-                report << " " << perms[q].name << " " << engine[q][k];
-            if (std::any_of(engine.begin(), engine.end(), [&](const auto& verdicts) {
-                    return verdicts[k].find_first_of("EH") != std::string::npos;
-                }))
-                report << "\n  error: " << lastError;
-            report << "\n" << text(m);
-            if (shrinking) {
-                bool orderDependent = false;
-                for (const auto& verdicts : engine)
-                    orderDependent = orderDependent || verdicts[k] != engine[0][k] ||
-                                     verdicts[k].find(verdicts[k][0] == 'T' ? 'F' : 'T') != std::string::npos;
-                auto [sm, sp] = shrink(m, properties[k], settings, orderDependent);
-                std::vector<int> identity(sm.edges.size());
-                std::iota(identity.begin(), identity.end(), 0);
-                const std::vector<int> reversed(identity.rbegin(), identity.rend());
-                report << "  shrunk: " << text(sm, sp) << "  oracle " << (check(sm, sp) ? 'T' : 'F') << ", engine id "
-                       << engineVerdicts(text(sm, identity), {text(sm, sp)}, settings)[0] << " rev "
-                       << engineVerdicts(text(sm, reversed), {text(sm, sp)}, settings)[0] << "\n"
-                       << text(sm);
-            }
+            report << "\n#" << mismatches << " model " << i << " " << settingName(setting) << ": " << text(m, p)
+                   << "\n  oracle " << letter << ", the engine's answers allow "
+                   << (allowed.empty() ? "nothing (" + lastError + ")" : allowed) << "; asked " << asked << "\n"
+                   << modelText;
         }
     }
-    EXPECT_EQ(mismatches, 0) << mismatches << " of " << compared << " verdicts disagree with the oracle"
+    EXPECT_EQ(mismatches, 0) << mismatches << " of " << compared << " letters disagree with the translations"
                              << (mismatches > shown ? " (the first " + std::to_string(shown) + " shown)" : "")
                              << ":" << report.str();
 }

@@ -2,39 +2,59 @@
 #define TESTS_SEARCH_ORACLE_REGION_ORACLE_H
 
 // An exact checker for one process over one or two clocks, an optional
-// int[0,3] n and small integer constants, by the region graph. It shares no
-// code with the engine and follows the semantics below, not its algorithms.
+// int[0,3] n, an optional small array a and small integer constants, by the
+// region graph. It shares no code with the engine and follows the semantics
+// below, not its algorithms.
 //
 // Semantics.
-// - A state is (location, n, valuation); the initial one is the initial
-//   location, n = 0, every clock 0.
+// - A state is (location, n, the cells of a, valuation); the initial one is
+//   the initial location, n and a at their initial values, every clock 0.
 // - A delay d is allowed when the location is neither urgent nor committed
 //   and the invariant (upper bounds only) holds after d. An edge is
-//   takeable when its guard holds, its update keeps n within [0,3] and the
-//   target's invariant holds after the resets and the update.
+//   takeable when its guard holds, its updates keep n within [0,3] and the
+//   cell within a's range, and the target's invariant holds after the
+//   resets and the updates.
 // - `deadlock` holds at a valuation from which no edge is takeable now or
 //   after any allowed delay.
-// - E<> p: some reachable state satisfies p; A[] p = not E<> not p.
-// - E[] p: some maximal run has p at every point, the points passed in
-//   delays included. A maximal run (a) takes infinitely many edges (zeno or
-//   not), or (b) takes finitely many and then delays for ever, or (c) takes
-//   finitely many and stops where no edge can ever be taken, after the
-//   whole delay the invariant allows. A<> p = not E[] not p.
-// - p --> q: no reachable p-state starts a maximal run along which q never
-//   holds (the run starts at the p-state itself).
+// - A formula has one of three values at a valuation: T, F, or X when its
+//   evaluation faults (an index out of a's bounds, a division or modulo by
+//   0). It is evaluated left to right: `a and b` is F when a is F, X when a
+//   is X, else b; `a or b` is T when a is T, X when a is X, else b; `a imply
+//   b` is `not a or b`; `not` swaps T and F and keeps X; a comparison is X
+//   when either side faults; `deadlock` is never X.
+// - E<> p: T when some reachable state has p = T, else M when one has
+//   p = X, else F. A[] p: F when some reachable state has p = F, else M when
+//   one has p = X, else T.
+// - E[] p: T when some maximal run has p = T at every point, the points
+//   passed in delays included. A maximal run (a) takes infinitely many
+//   edges (zeno or not), or (b) takes finitely many and then delays for
+//   ever, or (c) takes finitely many and stops where no edge can ever be
+//   taken, after the whole delay the invariant allows. Else M when a fault
+//   is met: the initial state has p = X, or a state reached through p = T
+//   has an edge or a delay (through p = T) to a state with p = X. Else F.
+// - A<> p: F when some maximal run has p = F at every point, else M when the
+//   same search over p = F meets a fault, else T.
+// - p --> q: F when some reachable p = T state starts a maximal run along
+//   which q = F (the run starts at the p-state itself); else M when some
+//   reachable state has p = X or that search from a p = T state meets a
+//   fault of q; else T.
+// - With no reachable state (the initial state outside its invariant) E<>
+//   and E[] are F, A[], A<> and leads-to T.
 //
 // Regions for the largest constant M: each clock has an integer part 0..M
 // or is above M; a clock at most M has a zero fraction or not, and the
 // non-zero fractions are ordered. Without diagonal constraints every
 // constraint with constants up to M is constant on a region, the region
 // graph is a time-abstract bisimulation, and the answers are exact. A
-// region's delay successor is the next region time enters; only the region
-// with every clock above M is its own. So in the region graph restricted to
-// p-states: (a) and (b) are cycles, and (c) is a region with no successor
-// at all in the unrestricted graph.
+// clock bound over a term of n and a has its largest value among the
+// constants. A region's delay successor is the next region time enters;
+// only the region with every clock above M is its own. So in the region
+// graph restricted to p = T states: (a) and (b) are cycles, and (c) is a
+// region with no successor at all in the unrestricted graph.
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 #include <array>
@@ -44,7 +64,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace oracle {
@@ -91,6 +110,12 @@ struct IntUpdate {
     int c = 0;
 };
 
+// a[cell] = value.
+struct CellUpdate {
+    int cell = -1; // none when negative
+    int value = 0;
+};
+
 struct Edge {
     int source = 0;
     int target = 0;
@@ -98,26 +123,130 @@ struct Edge {
     IntCondition condition;
     bool reset[2] = {false, false};
     IntUpdate update;
+    CellUpdate cellUpdate;
 };
+
+// How a is declared: int[0,2] a[k], int a[k] or const int a[k].
+enum class ArrayKind { None, Ranged, Plain, Constant };
 
 struct Model {
     int clocks = 1;        // 1 or 2
     bool hasInt = false;   // declares int[0,3] n
+    int initialN = 0;
+    ArrayKind arrayKind = ArrayKind::None;
+    std::vector<int> array; // a's initial cells, 1 to 3 of them
     std::vector<Location> locations;
     int initial = 0;
     std::vector<Edge> edges;
 };
 
 constexpr int intMax = 3;
+constexpr int rangedCellMax = 2;   // int[0,2] a[k]
+constexpr int plainCellMax = 32767; // int a[k]
+
+// An integer term of a property: a constant, n, a cell a[i] or an
+// operation on two terms.
+struct Term {
+    enum Kind { Constant, N, Cell, Plus, Minus, Divide, Modulo } kind = Constant;
+    int c = 0;               // Constant
+    std::vector<Term> parts; // Cell: the index; an operation: its operands
+
+    static Term constant(int c)
+    {
+        Term t;
+        t.c = c;
+        return t;
+    }
+    static Term n()
+    {
+        Term t;
+        t.kind = N;
+        return t;
+    }
+    static Term cell(Term index)
+    {
+        Term t;
+        t.kind = Cell;
+        t.parts.push_back(std::move(index));
+        return t;
+    }
+    static Term operation(Kind kind, Term a, Term b)
+    {
+        Term t;
+        t.kind = kind;
+        t.parts.push_back(std::move(a));
+        t.parts.push_back(std::move(b));
+        return t;
+    }
+};
+
+// The term's value, none when it faults.
+inline std::optional<int> evaluate(const Term& t, int n, const std::vector<int>& cells)
+{
+    switch (t.kind) {
+    case Term::Constant: return t.c;
+    case Term::N: return n;
+    case Term::Cell: {
+        const auto i = evaluate(t.parts[0], n, cells);
+        if (!i || *i < 0 || *i >= int(cells.size()))
+            return std::nullopt;
+        return cells[size_t(*i)];
+    }
+    default: break;
+    }
+    const auto a = evaluate(t.parts[0], n, cells);
+    if (!a)
+        return std::nullopt;
+    const auto b = evaluate(t.parts[1], n, cells);
+    if (!b)
+        return std::nullopt;
+    switch (t.kind) {
+    case Term::Plus: return *a + *b;
+    case Term::Minus: return *a - *b;
+    case Term::Divide: return *b == 0 ? std::nullopt : std::optional<int>(*a / *b);
+    case Term::Modulo: return *b == 0 ? std::nullopt : std::optional<int>(*a % *b);
+    default: return std::nullopt;
+    }
+}
+
+// A bound on |t| with n in [0,3] and every cell at most cellMax in
+// magnitude.
+inline int magnitude(const Term& t, int cellMax)
+{
+    switch (t.kind) {
+    case Term::Constant: return std::abs(t.c);
+    case Term::N: return intMax;
+    case Term::Cell: return cellMax;
+    case Term::Plus:
+    case Term::Minus: return magnitude(t.parts[0], cellMax) + magnitude(t.parts[1], cellMax);
+    case Term::Divide:
+    case Term::Modulo: return magnitude(t.parts[0], cellMax);
+    }
+    return 0;
+}
+
+inline bool compare(int a, Op op, int b)
+{
+    switch (op) {
+    case Op::Lt: return a < b;
+    case Op::Le: return a <= b;
+    case Op::Eq: return a == b;
+    case Op::Ge: return a >= b;
+    case Op::Gt: return a > b;
+    case Op::Ne: return a != b;
+    }
+    return false;
+}
 
 // A property's state formula.
 struct Formula {
-    enum Kind { True, False, At, Clock, IntEq, Deadlock, Not, And, Or } kind = True;
-    int location = 0; // At
-    Bound bound;      // Clock
-    int c = 0;        // IntEq
+    enum Kind { True, False, At, Clock, IntEq, Compare, ClockTerm, Deadlock, Not, And, Or, Imply } kind = True;
+    int location = 0;       // At
+    Bound bound;            // Clock; the clock and the operator of ClockTerm, the operator of Compare
+    int c = 0;              // IntEq
+    std::vector<Term> terms; // Compare: the two sides; ClockTerm: the bound
     std::vector<Formula> parts;
-    bool keywords = false; // written not / and / or, else ! / && / ||
+    bool keywords = false; // written not / and / or, else ! / && / || (imply is a keyword)
 
     static Formula of(Kind kind)
     {
@@ -144,6 +273,24 @@ struct Formula {
         f.c = c;
         return f;
     }
+    // a op b over integer terms.
+    static Formula comparison(Term a, Op op, Term b)
+    {
+        Formula f = of(Compare);
+        f.bound.op = op;
+        f.terms.push_back(std::move(a));
+        f.terms.push_back(std::move(b));
+        return f;
+    }
+    // clock op t.
+    static Formula clockTerm(int clock, Op op, Term t)
+    {
+        Formula f = of(ClockTerm);
+        f.bound.clock = clock;
+        f.bound.op = op;
+        f.terms.push_back(std::move(t));
+        return f;
+    }
     static Formula deadlock() { return of(Deadlock); }
     static Formula negation(Formula part)
     {
@@ -163,6 +310,14 @@ struct Formula {
         Formula f = of(Or);
         f.parts.push_back(std::move(a));
         f.parts.push_back(std::move(b));
+        return f;
+    }
+    static Formula implication(Formula a, Formula b)
+    {
+        Formula f = of(Imply);
+        f.parts.push_back(std::move(a));
+        f.parts.push_back(std::move(b));
+        f.keywords = true;
         return f;
     }
 };
@@ -310,7 +465,6 @@ public:
             code = (code * (m_ + 2) + r.integer[c]) * 3 + r.rank[c];
         return code;
     }
-    int codes() const { return (m_ + 2) * 3 * (m_ + 2) * 3; }
 
 private:
     int clocks_;
@@ -319,19 +473,35 @@ private:
 
 // ---------------------------------------------------------------- checker
 
-inline int maxConstant(const Formula& f)
+// The largest magnitude a cell of a can hold: its initial values and the
+// values edges store.
+inline int cellMagnitude(const Model& model)
+{
+    int m = 0;
+    for (int v : model.array)
+        m = std::max(m, std::abs(v));
+    for (const Edge& e : model.edges)
+        if (e.cellUpdate.cell >= 0)
+            m = std::max(m, std::abs(e.cellUpdate.value));
+    return m;
+}
+
+inline int maxConstant(const Formula& f, int cellMax)
 {
     int m = 0;
     if (f.kind == Formula::Clock)
         m = f.bound.c;
+    if (f.kind == Formula::ClockTerm)
+        m = magnitude(f.terms[0], cellMax);
     for (const Formula& part : f.parts)
-        m = std::max(m, maxConstant(part));
+        m = std::max(m, maxConstant(part, cellMax));
     return m;
 }
 
 inline int maxConstant(const Model& model, const Property& property)
 {
-    int m = std::max(maxConstant(property.left), maxConstant(property.formula));
+    const int cellMax = cellMagnitude(model);
+    int m = std::max(maxConstant(property.left, cellMax), maxConstant(property.formula, cellMax));
     for (const Location& l : model.locations)
         for (const Bound& b : l.invariant)
             m = std::max(m, b.c);
@@ -341,11 +511,15 @@ inline int maxConstant(const Model& model, const Property& property)
     return m;
 }
 
+// A formula's value at a valuation: X when its evaluation faults.
+enum class Value { F, T, X };
+
 class Oracle {
 public:
     struct Node {
         int location;
         int n;
+        std::vector<int> cells;
         Region region;
     };
     struct Step {
@@ -356,7 +530,7 @@ public:
     // The reachable region graph for the constants up to maxConstant.
     Oracle(const Model& model, int maxConstant) : model_(model), regions_(model.clocks, maxConstant)
     {
-        Node initial{model.initial, 0, regions_.zero()};
+        Node initial{model.initial, model.initialN, model.array, regions_.zero()};
         if (!regions_.holds(initial.region, model.locations[size_t(model.initial)].invariant))
             return; // nothing is reachable
         index(initial);
@@ -381,73 +555,131 @@ public:
     const Node& node(int i) const { return nodes_[size_t(i)]; }
     bool deadlocked(int i) const { return deadlocked_[size_t(i)]; }
 
-    bool holds(int i, const Formula& f) const
+    Value value(int i, const Formula& f) const
     {
         const Node& s = nodes_[size_t(i)];
+        auto of = [](bool b) { return b ? Value::T : Value::F; };
         switch (f.kind) {
-        case Formula::True: return true;
-        case Formula::False: return false;
-        case Formula::At: return s.location == f.location;
-        case Formula::Clock: return regions_.holds(s.region, f.bound);
-        case Formula::IntEq: return s.n == f.c;
-        case Formula::Deadlock: return deadlocked_[size_t(i)];
-        case Formula::Not: return !holds(i, f.parts[0]);
-        case Formula::And: return holds(i, f.parts[0]) && holds(i, f.parts[1]);
-        case Formula::Or: return holds(i, f.parts[0]) || holds(i, f.parts[1]);
+        case Formula::True: return Value::T;
+        case Formula::False: return Value::F;
+        case Formula::At: return of(s.location == f.location);
+        case Formula::Clock: return of(regions_.holds(s.region, f.bound));
+        case Formula::IntEq: return of(s.n == f.c);
+        case Formula::Compare: {
+            const auto a = evaluate(f.terms[0], s.n, s.cells);
+            if (!a)
+                return Value::X;
+            const auto b = evaluate(f.terms[1], s.n, s.cells);
+            if (!b)
+                return Value::X;
+            return of(compare(*a, f.bound.op, *b));
         }
-        return false;
+        case Formula::ClockTerm: {
+            const auto c = evaluate(f.terms[0], s.n, s.cells);
+            if (!c)
+                return Value::X;
+            return of(regions_.holds(s.region, Bound{f.bound.clock, f.bound.op, *c}));
+        }
+        case Formula::Deadlock: return of(deadlocked_[size_t(i)]);
+        case Formula::Not: {
+            const Value v = value(i, f.parts[0]);
+            return v == Value::X ? v : of(v == Value::F);
+        }
+        case Formula::And: {
+            const Value v = value(i, f.parts[0]);
+            return v == Value::T ? value(i, f.parts[1]) : v;
+        }
+        case Formula::Or: {
+            const Value v = value(i, f.parts[0]);
+            return v == Value::F ? value(i, f.parts[1]) : v;
+        }
+        case Formula::Imply: {
+            const Value v = value(i, f.parts[0]);
+            return v == Value::T ? value(i, f.parts[1]) : v == Value::F ? Value::T : v;
+        }
+        }
+        return Value::X;
     }
 
-    bool existsEventually(const Formula& f) const
+    bool some(const Formula& f, Value v) const
     {
         for (size_t i = 0; i < nodes_.size(); ++i)
-            if (holds(int(i), f))
+            if (value(int(i), f) == v)
                 return true;
         return false;
     }
 
-    // Some maximal run from one of the starts has f at every point.
-    bool existsGlobally(const Formula& f, const std::vector<int>& starts) const
+    struct Globally {
+        bool found = false; // a maximal run keeps the value at every point
+        bool fault = false; // a fault is met along the value
+    };
+
+    // Whether some maximal run from one of the starts keeps f at v at every
+    // point, and whether a start, or a successor of a node reached through
+    // v, has f = X.
+    Globally globally(const Formula& f, Value v, const std::vector<int>& starts) const
     {
+        Globally result;
         std::vector<char> inside(nodes_.size(), 0);
         std::vector<int> work;
-        for (int s : starts)
-            if (holds(s, f) && !inside[size_t(s)]) {
+        for (int s : starts) {
+            const Value at = value(s, f);
+            result.fault = result.fault || at == Value::X;
+            if (at == v && !inside[size_t(s)]) {
                 inside[size_t(s)] = 1;
                 work.push_back(s);
             }
+        }
         while (!work.empty()) {
             const int s = work.back();
             work.pop_back();
             if (successors_[size_t(s)].empty())
-                return true; // (c): a run may stop here
-            for (const Step& step : successors_[size_t(s)])
-                if (!inside[size_t(step.to)] && holds(step.to, f)) {
+                result.found = true; // (c): a run may stop here
+            for (const Step& step : successors_[size_t(s)]) {
+                const Value next = value(step.to, f);
+                result.fault = result.fault || next == Value::X;
+                if (!inside[size_t(step.to)] && next == v) {
                     inside[size_t(step.to)] = 1;
                     work.push_back(step.to);
                 }
+            }
         }
-        return hasCycle(inside);
+        result.found = result.found || hasCycle(inside);
+        return result;
     }
 
-    bool check(const Property& p) const
+    // T, F or M.
+    char verdict(const Property& p) const
     {
         if (nodes_.empty())
-            return p.quantifier == Quantifier::AG || p.quantifier == Quantifier::LeadsTo;
+            return p.quantifier == Quantifier::EF || p.quantifier == Quantifier::EG ? 'F' : 'T';
         switch (p.quantifier) {
-        case Quantifier::EF: return existsEventually(p.formula);
-        case Quantifier::AG: return !existsEventually(Formula::negation(p.formula));
-        case Quantifier::EG: return existsGlobally(p.formula, {0});
-        case Quantifier::AF: return !existsGlobally(Formula::negation(p.formula), {0});
+        case Quantifier::EF:
+            return some(p.formula, Value::T) ? 'T' : some(p.formula, Value::X) ? 'M' : 'F';
+        case Quantifier::AG:
+            return some(p.formula, Value::F) ? 'F' : some(p.formula, Value::X) ? 'M' : 'T';
+        case Quantifier::EG: {
+            const Globally g = globally(p.formula, Value::T, {0});
+            return g.found ? 'T' : g.fault ? 'M' : 'F';
+        }
+        case Quantifier::AF: {
+            const Globally g = globally(p.formula, Value::F, {0});
+            return g.found ? 'F' : g.fault ? 'M' : 'T';
+        }
         case Quantifier::LeadsTo: {
             std::vector<int> starts;
-            for (size_t i = 0; i < nodes_.size(); ++i)
-                if (holds(int(i), p.left))
+            bool leftFaults = false;
+            for (size_t i = 0; i < nodes_.size(); ++i) {
+                const Value v = value(int(i), p.left);
+                leftFaults = leftFaults || v == Value::X;
+                if (v == Value::T)
                     starts.push_back(int(i));
-            return !existsGlobally(Formula::negation(p.formula), starts);
+            }
+            const Globally g = globally(p.formula, Value::F, starts);
+            return g.found ? 'F' : leftFaults || g.fault ? 'M' : 'T';
         }
         }
-        return false;
+        return '?';
     }
 
 private:
@@ -477,13 +709,20 @@ private:
         case IntCondition::Lt: if (s.n >= e.condition.c) return std::nullopt; break;
         case IntCondition::Ne: if (s.n == e.condition.c) return std::nullopt; break;
         }
-        Node next{e.target, s.n, s.region};
+        Node next{e.target, s.n, s.cells, s.region};
         if (e.update.kind == IntUpdate::Set)
             next.n = e.update.c;
         else if (e.update.kind == IntUpdate::Increment)
             next.n = s.n + 1;
         if (next.n < 0 || next.n > intMax)
             return std::nullopt;
+        if (e.cellUpdate.cell >= 0) {
+            const int top = model_.arrayKind == ArrayKind::Ranged ? rangedCellMax : plainCellMax;
+            const int low = model_.arrayKind == ArrayKind::Ranged ? 0 : -plainCellMax;
+            if (e.cellUpdate.value < low || e.cellUpdate.value > top)
+                return std::nullopt;
+            next.cells[size_t(e.cellUpdate.cell)] = e.cellUpdate.value;
+        }
         for (int c = 0; c < model_.clocks; ++c)
             if (e.reset[c])
                 next.region = regions_.reset(next.region, c);
@@ -508,7 +747,8 @@ private:
 
     int index(const Node& s)
     {
-        const int key = (s.location * (intMax + 1) + s.n) * regions_.codes() + regions_.code(s.region);
+        std::vector<int> key{s.location, s.n, regions_.code(s.region)};
+        key.insert(key.end(), s.cells.begin(), s.cells.end());
         const auto [it, fresh] = ids_.emplace(key, int(nodes_.size()));
         if (fresh)
             nodes_.push_back(s);
@@ -552,12 +792,13 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::vector<Step>> successors_;
     std::vector<char> deadlocked_;
-    std::unordered_map<int, int> ids_;
+    std::map<std::vector<int>, int> ids_;
 };
 
-inline bool check(const Model& model, const Property& property)
+// The letter of the property on the model: T, F or M.
+inline char verdict(const Model& model, const Property& property)
 {
-    return Oracle(model, maxConstant(model, property)).check(property);
+    return Oracle(model, maxConstant(model, property)).verdict(property);
 }
 
 // ---------------------------------------------------------------- text
@@ -569,6 +810,36 @@ inline std::string text(const Bound& b)
     return std::string(clockName(b.clock)) + " " + text(b.op) + " " + std::to_string(b.c);
 }
 
+// The operators' precedences: + and - bind more loosely than / and %.
+inline int precedence(const Term& t)
+{
+    switch (t.kind) {
+    case Term::Plus:
+    case Term::Minus: return 1;
+    case Term::Divide:
+    case Term::Modulo: return 2;
+    default: return 3;
+    }
+}
+
+// Parenthesised only where the precedences ask for it (left associative).
+inline std::string text(const Term& t)
+{
+    switch (t.kind) {
+    case Term::Constant: return std::to_string(t.c);
+    case Term::N: return "n";
+    case Term::Cell: return "a[" + text(t.parts[0]) + "]";
+    default: break;
+    }
+    const char* op = t.kind == Term::Plus ? " + " : t.kind == Term::Minus ? " - " : t.kind == Term::Divide ? " / " : " % ";
+    std::string left = text(t.parts[0]), right = text(t.parts[1]);
+    if (precedence(t.parts[0]) < precedence(t))
+        left = "(" + left + ")";
+    if (precedence(t.parts[1]) <= precedence(t))
+        right = "(" + right + ")";
+    return left + op + right;
+}
+
 inline std::string text(const Model& model, const Formula& f)
 {
     switch (f.kind) {
@@ -577,6 +848,9 @@ inline std::string text(const Model& model, const Formula& f)
     case Formula::At: return "P." + model.locations[size_t(f.location)].name;
     case Formula::Clock: return text(f.bound);
     case Formula::IntEq: return "n == " + std::to_string(f.c);
+    case Formula::Compare: return text(f.terms[0]) + " " + text(f.bound.op) + " " + text(f.terms[1]);
+    case Formula::ClockTerm:
+        return std::string(clockName(f.bound.clock)) + " " + text(f.bound.op) + " " + text(f.terms[0]);
     case Formula::Deadlock: return "deadlock";
     // Compounds are parenthesised: `not` binds more loosely than `&&`.
     case Formula::Not: return (f.keywords ? "(not (" : "!(") + text(model, f.parts[0]) + (f.keywords ? "))" : ")");
@@ -584,6 +858,7 @@ inline std::string text(const Model& model, const Formula& f)
         return "(" + text(model, f.parts[0]) + (f.keywords ? " and " : " && ") + text(model, f.parts[1]) + ")";
     case Formula::Or:
         return "(" + text(model, f.parts[0]) + (f.keywords ? " or " : " || ") + text(model, f.parts[1]) + ")";
+    case Formula::Imply: return "(" + text(model, f.parts[0]) + " imply " + text(model, f.parts[1]) + ")";
     }
     return "?";
 }
@@ -600,8 +875,9 @@ inline std::string text(const Model& model, const Property& p)
     return "?";
 }
 
-// A property text with the engine's precedences, loosest first: or, and,
-// not, ||, &&, comparisons, !. Throws std::invalid_argument.
+// A property text with the engine's precedences, loosest first: or and
+// imply, and, not, ||, &&, comparisons, + and -, / and %, !, subscripts.
+// Throws std::invalid_argument.
 class PropertyParser {
 public:
     PropertyParser(const Model& model, std::string text) : model_(model), s_(std::move(text)) {}
@@ -656,11 +932,16 @@ private:
     Formula keywordOr()
     {
         Formula f = keywordAnd();
-        while (eat("or")) {
-            f = Formula::disjunction(std::move(f), keywordAnd());
-            f.keywords = true;
+        for (;;) {
+            if (eat("or")) {
+                f = Formula::disjunction(std::move(f), keywordAnd());
+                f.keywords = true;
+            } else if (eat("imply")) {
+                f = Formula::implication(std::move(f), keywordAnd());
+            } else {
+                return f;
+            }
         }
-        return f;
     }
     Formula keywordAnd()
     {
@@ -702,7 +983,8 @@ private:
             skip();
             const bool parenthesised = i_ < s_.size() && s_[i_] == '(';
             Formula f = unary();
-            if (!parenthesised && (f.kind == Formula::Clock || f.kind == Formula::IntEq))
+            if (!parenthesised && (f.kind == Formula::Clock || f.kind == Formula::IntEq ||
+                                   f.kind == Formula::Compare || f.kind == Formula::ClockTerm))
                 fail("a comparison after ! needs parentheses");
             return Formula::negation(std::move(f));
         }
@@ -731,9 +1013,82 @@ private:
                 return op;
         fail("comparison expected");
     }
+    Term termPrimary()
+    {
+        skip();
+        if (eat("(")) {
+            Term t = additive();
+            if (!eat(")"))
+                fail(") expected");
+            return t;
+        }
+        if (eat("n"))
+            return Term::n();
+        if (eat("a")) {
+            if (!eat("["))
+                fail("[ expected");
+            Term index = additive();
+            if (!eat("]"))
+                fail("] expected");
+            return Term::cell(std::move(index));
+        }
+        return Term::constant(number());
+    }
+    Term multiplicative()
+    {
+        Term t = termPrimary();
+        for (;;) {
+            if (eat("/"))
+                t = Term::operation(Term::Divide, std::move(t), termPrimary());
+            else if (eat("%"))
+                t = Term::operation(Term::Modulo, std::move(t), termPrimary());
+            else
+                return t;
+        }
+    }
+    Term additive()
+    {
+        Term t = multiplicative();
+        for (;;) {
+            skip();
+            if (eat("+"))
+                t = Term::operation(Term::Plus, std::move(t), multiplicative());
+            else if (s_.compare(i_, 3, "-->") != 0 && eat("-"))
+                t = Term::operation(Term::Minus, std::move(t), multiplicative());
+            else
+                return t;
+        }
+    }
+    // A clock or a term compared with a term.
+    Formula comparison()
+    {
+        const int clock = eat("x") ? 0 : model_.clocks == 2 && eat("y") ? 1 : -1;
+        if (clock >= 0) {
+            const Op o = op();
+            Term bound = additive();
+            if (bound.kind == Term::Constant)
+                return Formula::clock(clock, o, bound.c);
+            return Formula::clockTerm(clock, o, std::move(bound));
+        }
+        Term left = additive();
+        const Op o = op();
+        Term right = additive();
+        if (left.kind == Term::N && o == Op::Eq && right.kind == Term::Constant)
+            return Formula::intEq(right.c);
+        return Formula::comparison(std::move(left), o, std::move(right));
+    }
     Formula primary()
     {
+        const size_t start = i_;
         if (eat("(")) {
+            // A parenthesised term compared, else a parenthesised formula.
+            i_ = start;
+            try {
+                return comparison();
+            } catch (const std::invalid_argument&) {
+                i_ = start;
+            }
+            eat("(");
             Formula f = keywordOr();
             if (!eat(")"))
                 fail(") expected");
@@ -751,17 +1106,7 @@ private:
                     return Formula::at(int(l));
             fail("location expected");
         }
-        const int clock = eat("x") ? 0 : model_.clocks == 2 && eat("y") ? 1 : -1;
-        if (clock >= 0) {
-            const Op o = op();
-            return Formula::clock(clock, o, number());
-        }
-        if (eat("n")) {
-            if (!eat("=="))
-                fail("== expected");
-            return Formula::intEq(number());
-        }
-        fail("term expected");
+        return comparison();
     }
 
     const Model& model_;
@@ -780,7 +1125,21 @@ inline std::string text(const Model& model, const std::vector<int>& order = {})
 {
     std::string s = model.clocks == 2 ? "clock x, y;\n" : "clock x;\n";
     if (model.hasInt)
-        s += "int[0,3] n;\n";
+        s += model.initialN ? "int[0,3] n = " + std::to_string(model.initialN) + ";\n" : "int[0,3] n;\n";
+    if (model.arrayKind != ArrayKind::None) {
+        s += model.arrayKind == ArrayKind::Ranged ? "int[0," + std::to_string(rangedCellMax) + "] a["
+             : model.arrayKind == ArrayKind::Plain ? "int a["
+                                                   : "const int a[";
+        s += std::to_string(model.array.size()) + "]";
+        const bool zeros = std::all_of(model.array.begin(), model.array.end(), [](int v) { return v == 0; });
+        if (!zeros || model.arrayKind == ArrayKind::Constant) {
+            s += " = {";
+            for (size_t k = 0; k < model.array.size(); ++k)
+                s += (k ? ", " : "") + std::to_string(model.array[k]);
+            s += "}";
+        }
+        s += ";\n";
+    }
     s += "process P() {\nstate ";
     std::string committed, urgent;
     for (size_t i = 0; i < model.locations.size(); ++i) {
@@ -835,6 +1194,8 @@ inline std::string text(const Model& model, const std::vector<int>& order = {})
                 assign.push_back("n = " + std::to_string(e.update.c));
             else if (e.update.kind == IntUpdate::Increment)
                 assign.push_back("n = n + 1");
+            if (e.cellUpdate.cell >= 0)
+                assign.push_back("a[" + std::to_string(e.cellUpdate.cell) + "] = " + std::to_string(e.cellUpdate.value));
             if (!assign.empty()) {
                 s += "assign ";
                 for (size_t a = 0; a < assign.size(); ++a)

@@ -1,3 +1,4 @@
+#include "tests/search/oracle/FaultingRows.h"
 #include "tests/search/oracle/RegionOracle.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,15 @@
 
 namespace {
 
+using oracle::ArrayKind;
 using oracle::Bound;
+using oracle::Edge;
+using oracle::IntCondition;
+using oracle::IntUpdate;
+using oracle::Kind;
+using oracle::LetterRow;
+using oracle::Location;
+using oracle::Model;
 using oracle::Op;
 using oracle::Region;
 using oracle::Regions;
@@ -44,19 +53,6 @@ Region classify(const Regions& regions, const std::vector<int>& point)
                 : int8_t(1 + (std::find(fractions.begin(), fractions.end(), v % scale) - fractions.begin()));
     }
     return r;
-}
-
-bool compare(int value, Op op, int c)
-{
-    switch (op) {
-    case Op::Lt: return value < c;
-    case Op::Le: return value <= c;
-    case Op::Eq: return value == c;
-    case Op::Ge: return value >= c;
-    case Op::Gt: return value > c;
-    case Op::Ne: return value != c;
-    }
-    return false;
 }
 
 std::string show(const Region& r)
@@ -100,7 +96,8 @@ TEST(RegionOracle, RegionsFollowThePoints)
                     for (int c = 0; c < clocks; ++c)
                         for (Op op : {Op::Lt, Op::Le, Op::Eq, Op::Ge, Op::Gt, Op::Ne})
                             for (int k = 0; k <= m; ++k)
-                                EXPECT_EQ(regions.holds(start, Bound{c, op, k}), compare(point[size_t(c)], op, k * scale))
+                                EXPECT_EQ(regions.holds(start, Bound{c, op, k}),
+                                          oracle::compare(point[size_t(c)], op, k * scale))
                                     << oracle::text(Bound{c, op, k});
                     // Resets.
                     for (int c = 0; c < clocks; ++c) {
@@ -110,6 +107,182 @@ TEST(RegionOracle, RegionsFollowThePoints)
                     }
                 }
         }
+}
+
+// Property texts that parse alike, the second parenthesised as the
+// grammar's precedences have it.
+TEST(RegionOracle, PropertiesParseWithTheGrammarsPrecedences)
+{
+    Model m;
+    m.clocks = 2;
+    m.hasInt = true;
+    m.arrayKind = ArrayKind::Ranged;
+    m.array = {0, 1};
+    m.locations = {Location{"A", {}, Kind::Normal}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"E<> a[n] == 0 and not deadlock", "E<> (a[n] == 0) and (not deadlock)"},
+        {"E<> not deadlock and a[n] == 0", "E<> (not deadlock) and (a[n] == 0)"},
+        {"E<> not deadlock && x > 3", "E<> not (deadlock && x > 3)"},
+        {"E<> not deadlock || x > 3 and n == 1", "E<> (not (deadlock || x > 3)) and n == 1"},
+        {"E<> n == 1 imply n == 2 or n == 3", "E<> ((n == 1 imply n == 2) or n == 3)"},
+        {"E<> n == 1 or n == 2 imply n == 3", "E<> ((n == 1 or n == 2) imply n == 3)"},
+        {"E<> n == 1 and n == 2 imply n == 3", "E<> ((n == 1 and n == 2) imply n == 3)"},
+        {"E<> n == 1 imply n == 2 and n == 3", "E<> (n == 1 imply (n == 2 and n == 3))"},
+        {"E<> n == 1 imply n == 2 imply n == 3", "E<> ((n == 1 imply n == 2) imply n == 3)"},
+        {"E<> not n == 1 imply n == 2", "E<> ((not n == 1) imply n == 2)"},
+        {"E<> n == 1 || n == 2 && n == 3", "E<> (n == 1 || (n == 2 && n == 3))"},
+        {"E<> x <= a[n] || n >= 2", "E<> (x <= a[n]) || (n >= 2)"},
+        {"E<> y > a[n] - 1 && x < 3 / n", "E<> (y > (a[n] - 1)) && (x < (3 / n))"},
+        {"E<> a[n + 1] - 1 / n == 0", "E<> (a[n + 1] - (1 / n)) == 0"},
+        {"E<> 6 / n % 4 == 1", "E<> ((6 / n) % 4) == 1"},
+        {"E<> n - 1 - 1 == 1", "E<> ((n - 1) - 1) == 1"},
+        {"E<> a[a[n]] != n % (n - 1)", "E<> (a[(a[n])] != (n % (n - 1)))"},
+        {"P.A and n < 2 --> x <= a[n] imply deadlock", "(P.A and (n < 2)) --> ((x <= a[n]) imply deadlock)"},
+    };
+    for (const auto& [written, parenthesised] : cases)
+        EXPECT_EQ(oracle::text(m, oracle::parseProperty(m, written)),
+                  oracle::text(m, oracle::parseProperty(m, parenthesised)))
+            << written;
+}
+
+} // namespace
+
+namespace oracle {
+
+namespace {
+
+Model faultModel(std::vector<Location> locations, std::vector<Edge> edges, int initialN, ArrayKind kind,
+                 std::vector<int> array)
+{
+    Model m;
+    m.hasInt = true;
+    m.initialN = initialN;
+    m.arrayKind = kind;
+    m.array = std::move(array);
+    m.locations = std::move(locations);
+    m.edges = std::move(edges);
+    return m;
+}
+
+Edge move(int source, int target, IntUpdate update = {}, bool resetX = false)
+{
+    Edge e;
+    e.source = source;
+    e.target = target;
+    e.update = update;
+    e.reset[0] = resetX;
+    return e;
+}
+
+Location place(const char* name, std::vector<Bound> invariant = {})
+{
+    return {name, std::move(invariant), Kind::Normal};
+}
+
+} // namespace
+
+std::vector<LetterRow> faultingRows()
+{
+    const IntUpdate toTwo{IntUpdate::Set, 2};
+    // n = 2, a[2] does not exist; A cannot move.
+    const Model stuck = faultModel({place("A")}, {}, 2, ArrayKind::Plain, {0, 0});
+    // A -> B sets n = 2 (and x = 0): a[n] faults in B alone.
+    const Model leave = faultModel({place("A"), place("B")}, {move(0, 1, toTwo, true)}, 0, ArrayKind::Plain, {0, 0});
+    // n = 2 in A (x <= 1), which cannot move: the run stops at x = 1.
+    const Model upToOne = faultModel({place("A", {{0, Op::Le, 1}})}, {}, 2, ArrayKind::Plain, {0, 0});
+    const Model belowOne = faultModel({place("A", {{0, Op::Lt, 1}})}, {}, 2, ArrayKind::Ranged, {0, 0});
+    const Model forever = faultModel({place("A")}, {}, 2, ArrayKind::Ranged, {0, 0});
+    // a[n - 1] is a[1] = 1 in A (x <= 1).
+    const Model bounded = faultModel({place("A", {{0, Op::Le, 1}})}, {}, 2, ArrayKind::Ranged, {2, 1});
+    // A (x <= 1) must leave for B, which sets n = 2; a = {1, 1}.
+    const Model forced =
+        faultModel({place("A", {{0, Op::Le, 1}}), place("B")}, {move(0, 1, toTwo)}, 0, ArrayKind::Constant, {1, 1});
+    // A (x <= 1) -> B -> C, which sets n = 2; a = {0, 0}.
+    const Model beyond = faultModel({place("A", {{0, Op::Le, 1}}), place("B"), place("C")},
+                                    {move(0, 1), move(1, 2, toTwo)}, 0, ArrayKind::Ranged, {0, 0});
+    // No constant but a's reaches 2.
+    const Model open = faultModel({place("A")}, {}, 0, ArrayKind::Ranged, {2, 0});
+    // n = 0; A cannot move, and x stays at most 1 (or 0, A being urgent);
+    // or A loops, x at most 1.
+    const Model stuckBelowOne = faultModel({place("A", {{0, Op::Le, 1}})}, {}, 0, ArrayKind::Plain, {0, 0});
+    const Model stuckUrgent = faultModel({{"A", {}, Kind::Urgent}}, {}, 0, ArrayKind::Plain, {0, 0});
+    const Model loopBelowOne = faultModel({place("A", {{0, Op::Le, 1}})}, {move(0, 0)}, 0, ArrayKind::Plain, {0, 0});
+    // A counts n up to 3, at any time.
+    Model counts = faultModel({place("A")}, {move(0, 0, {IntUpdate::Increment, 0})}, 0, ArrayKind::None, {});
+    counts.edges[0].condition = {IntCondition::Lt, 3};
+    return {
+        {"a[n] faults everywhere, so the conjunction does", stuck, "E<> a[n] == 0 and not deadlock", 'M'},
+        {"the implication faults at its left", stuck, "A[] a[n] == 0 imply deadlock", 'M'},
+        {"not deadlock is false everywhere and ends the conjunction", stuck, "E<> not deadlock and a[n] == 0", 'F'},
+        {"in B the disjunction faults at its left", leave, "E<> P.B and (a[n] == 0 or x >= 0)", 'M'},
+        {"A satisfies it; B faults and nothing is false", leave, "A[] (P.B imply (a[n] == 0 and x > 5))", 'M'},
+        {"x >= 0 ends the disjunction; n is never 3", leave, "E<> (x >= 0 or a[n] == 0) and n == 3", 'F'},
+        {"x < 0 ends the conjunction; n is never 3", leave, "A[] (x < 0 and a[n] == 0) or n != 3", 'T'},
+        {"the docs' session: B faults, nothing is false", leave, "A[] (P.B imply a[n] != 0)", 'M'},
+        {"B starts the runs with q faulting", leave, "P.B --> a[n] == 0", 'M'},
+        {"n == 2 ends the disjunction in B", leave, "E<> P.B and (n == 2 or a[n] == 0)", 'T'},
+        {"in B the range test is false: a counter-example", leave, "A[] (P.B imply n < 2 && a[n] == 0)", 'F'},
+        {"the range test keeps a[n] from B", leave, "A[] (n < 2 imply a[n] == 0)", 'T'},
+        {"p faults in B, though q never fails", leave, "a[n] == 0 --> true", 'M'},
+        {"staying in A for ever never reaches B, whatever B's fault", leave, "(P.A or a[n] == 0) --> P.B", 'F'},
+        {"staying in A keeps a[0] == 0", leave, "E[] a[n] == 0", 'T'},
+        {"staying in A keeps p false; B faults", leave, "A<> P.B and a[n] == 0", 'F'},
+        {"x <= 3 ends the disjunction; the run stops at x = 1", upToOne, "E[] (x <= 3 or a[n] == 0) imply n == 2",
+         'T'},
+        {"p is false everywhere", upToOne, "A<> (x <= 3 or a[n] == 0) and n != 2", 'F'},
+        {"the clock bound faults at the initial state", upToOne, "A<> x <= a[n] || n >= 2", 'M'},
+        {"x < 1 fails at x = 1, where a[n] faults: the delay meets it", upToOne, "E[] x < 1 || a[n] == 0", 'M'},
+        {"the run stops short of x = 1", belowOne, "E[] x < 1 || a[n] == 0", 'T'},
+        {"delaying for ever passes x = 1", forever, "E[] x < 1 || a[n] == 0", 'M'},
+        {"not p holds below 1 and faults from 1 on", upToOne, "A<> x >= 1 and a[n] == 0", 'M'},
+        {"the same, the run stopping short of 1", belowOne, "A<> x >= 1 and a[n] == 0", 'F'},
+        {"the clock bound faults everywhere", forever, "E<> x > a[n]", 'M'},
+        {"x never passes a[1] = 1", bounded, "E<> x > a[n - 1]", 'F'},
+        {"x reaches a[1] = 1", bounded, "E<> x >= a[n - 1]", 'T'},
+        {"the same", bounded, "A[] x <= a[n - 1]", 'T'},
+        {"the same: x = 1 is a counter-example", bounded, "A[] x < a[n - 1]", 'F'},
+        {"the run must leave A for B, where p faults", forced, "E[] a[n] == 1", 'M'},
+        {"the same for not p", forced, "A<> a[n] != 1", 'M'},
+        {"from A the runs must reach B, where q faults", forced, "P.A --> a[n] == 0", 'M'},
+        {"P.B ends the disjunction in B", forced, "P.A --> P.B or a[n] == 0", 'T'},
+        {"the same in the other order faults in B", forced, "P.A --> a[n] == 0 or P.B", 'M'},
+        {"the fault in C lies behind B, where p is false", beyond, "E[] not P.B and a[n] == 0", 'F'},
+        {"A satisfies p", beyond, "E<> not P.B and a[n] == 0", 'T'},
+        {"B falsifies p", beyond, "A[] not P.B and a[n] == 0", 'F'},
+        {"x in (1, 2) lies below a[0] = 2", open, "E<> x > 1 and x < a[n]", 'T'},
+        {"x >= 2 never holds and ends the conjunction before 1 / 0", stuckBelowOne,
+         "A[] (x >= 2 && 1 / n < 0) || true", 'T'},
+        {"the same before a[2]", stuckBelowOne, "A[] (x >= 2 && a[n + 2] < 0) || n < 2", 'T'},
+        {"the same with x = 0 alone", stuckUrgent, "A[] (x >= 2 && 1 / n < 0) || n < 2", 'T'},
+        {"x > 0 never holds in urgent A", stuckUrgent, "A[] (x > 0 && a[n + 2] < 0) || true", 'T'},
+        {"x reaches (0, 1], where 1 / 0 faults", stuckBelowOne, "A[] (x > 0 && 1 / n < 0) || true", 'M'},
+        {"x >= 2 never holds, the loop keeping x at most 1", loopBelowOne, "A[] (x >= 2 && 1 / n < 0) || n < 2", 'T'},
+        {"6 / 3 == 2", counts, "E<> 6 / n == 2", 'T'},
+        {"6 / 0 faults, the rest differ from 7", counts, "A[] 6 / n != 7", 'M'},
+        {"n == 0 ends the disjunction before 6 / 0", counts, "A[] n == 0 or 6 / n >= 2", 'T'},
+        {"the same in the other order", counts, "A[] 6 / n >= 2 or n == 0", 'M'},
+        {"3 % 2 == 1", counts, "E<> n % (n - 1) == 1", 'T'},
+        {"the same is a counter-example", counts, "A[] n % (n - 1) == 0", 'F'},
+        {"n == 1 faults; 0 % -1 and 2 % 1 are 0; n == 3 ends the implication", counts,
+         "A[] n != 3 imply n % (n - 1) == 0", 'M'},
+        {"p faults at the initial state", counts, "E[] n < 3 imply 6 / n > 1", 'M'},
+        {"staying at n = 0 for ever", counts, "A<> n == 3", 'F'},
+        {"n == 1 starts the runs with 3 / 0", counts, "n == 1 --> 3 / (n - 1) == 0", 'M'},
+        {"3 % 0 faults; 3 % 1 is 0 and x > 0 is reached", counts, "E<> x > 3 % n", 'T'},
+    };
+}
+
+} // namespace oracle
+
+namespace {
+
+// The letters of the rows above, worked out by hand.
+TEST(RegionOracle, FaultingPropertiesHaveTheirLetters)
+{
+    for (const LetterRow& row : oracle::faultingRows()) {
+        SCOPED_TRACE(std::string(row.why) + "\n" + row.property + "\n" + oracle::text(row.model));
+        EXPECT_EQ(oracle::verdict(row.model, oracle::parseProperty(row.model, row.property)), row.letter);
+    }
 }
 
 } // namespace
