@@ -116,13 +116,15 @@ Served serveCounted(const std::string& requests, std::uint64_t failing)
 // The bytes of the diagram library's store: its managers (a node manager
 // for each width of diagram, with its sentinel node, its table of levels,
 // the unique tables of its levels and its node blocks), made on first use
-// and kept until the library is done with the checker, and its stacks.
+// and kept until the library is done with the checker, its stacks and its
+// operation caches.
 std::int64_t diagramStoreBytes()
 {
     if (!cdd_is_initialised())
         return 0;
     std::size_t bytes = cdd_state.diffManagers.capacity() * sizeof(cdd_manager_t*)
-        + cdd_state.nodeStack.capacity() * sizeof(cdd_node_t*) + cdd_state.pairStack.capacity() * sizeof(cdd_pair_t);
+        + cdd_state.nodeStack.capacity() * sizeof(cdd_node_t*) + cdd_state.pairStack.capacity() * sizeof(cdd_pair_t)
+        + (cdd_state.applyCache.capacity() + cdd_state.renameCache.capacity()) * sizeof(cdd_cache_entry_t);
     for (const cdd_manager_t* manager : cdd_managers()) {
         bytes += sizeof(cdd_manager_t) + manager->nodeSize + manager->blocks * CDD_BLOCK_SIZE
             + manager->tables.capacity() * sizeof(cdd_unique_table_t*);
