@@ -19,7 +19,8 @@ void clear_dead(std::vector<cdd_cache_entry_t>& cache)
     }
 }
 
-void make(std::vector<cdd_cache_entry_t>& cache)
+// Out of line, so that a lookup in a made cache saves no registers.
+[[gnu::noinline, gnu::cold]] void make(std::vector<cdd_cache_entry_t>& cache)
 {
     try {
         cache.resize(cdd_state.cacheSize);
