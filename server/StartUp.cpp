@@ -12,7 +12,7 @@ namespace {
 
 std::terminate_handler usualTerminate = nullptr;
 
-// Whether an allocation has failed since the program started.
+// Whether an allocation has failed under the guard.
 bool allocationFailed = false;
 
 // The new-handler of the start-up: exhausted memory is noted on its way
