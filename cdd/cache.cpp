@@ -1,5 +1,9 @@
 #include "cdd/cache.h"
 
+#include "cdd/error.h"
+
+#include <new>
+
 namespace {
 
 uint32_t fold(cdd_ref_t r) { return uint32_t(uint64_t(r)) ^ uint32_t(uint64_t(r) >> 32); }
@@ -15,10 +19,23 @@ void clear_dead(std::vector<cdd_cache_entry_t>& cache)
     }
 }
 
+// Out of line, so that a lookup in a made cache saves no registers.
+[[gnu::noinline, gnu::cold]] void make(std::vector<cdd_cache_entry_t>& cache)
+{
+    try {
+        cache.resize(cdd_state.cacheSize);
+    } catch (const std::bad_alloc&) {
+        cdd_out_of_memory();
+    }
+}
+
 } // namespace
 
 cdd_cache_entry_t* cdd_cache_slot(std::vector<cdd_cache_entry_t>& cache, cdd_ref_t a, cdd_ref_t b, uint32_t op)
 {
+    if (cache.empty()) {
+        make(cache);
+    }
     uint32_t index = ((op + fold(a)) * 0xc00005u + fold(b)) * 4256249u;
     return &cache[index % cache.size()];
 }

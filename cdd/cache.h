@@ -6,7 +6,8 @@
 
 #include "cdd/state.h"
 
-// The slot of (a, b, op) in cache (never empty-sized while initialised).
+// The slot of (a, b, op) in cache, which it makes on first use (reports
+// running out of memory as cdd_out_of_memory).
 cdd_cache_entry_t* cdd_cache_slot(std::vector<cdd_cache_entry_t>& cache, cdd_ref_t a, cdd_ref_t b, uint32_t op);
 
 // Whether the slot holds (a, b, op).

@@ -28,11 +28,10 @@ int cdd_init(int maxWidth, int cacheSize, int stackSize)
         return cdd_error(CDD_ERROR_MEMORY);
     }
     cdd_state.maxWidth = uint32_t(maxWidth);
+    cdd_state.cacheSize = size_t(cacheSize);
     cdd_state.collectHandler = cdd_print_collect_info;
     cdd_state.rehashHandler = cdd_print_rehash_info;
     try {
-        cdd_state.applyCache.resize(size_t(cacheSize));
-        cdd_state.renameCache.resize(size_t(cacheSize));
         cdd_state.pairStack.resize(size_t(stackSize));
         cdd_state.nodeStack.resize(size_t(stackSize));
         cdd_state.diffManagers.resize(size_t(maxWidth) + 1, nullptr);

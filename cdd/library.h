@@ -8,11 +8,11 @@
 #include <cstdint>
 
 // Starts the library: nodes up to maxWidth pairs (operations grow it when
-// they need wider ones), caches of cacheSize entries and a work stack of
-// stackSize pairs to start with (it grows). Returns 0; -5 when already
-// started (nothing changes); -1 when out of memory or a size is not
-// positive (everything released). The collection and rehash handlers are
-// the default printers.
+// they need wider ones), caches of cacheSize entries (made by the first
+// operation that needs them) and a work stack of stackSize pairs to start
+// with (it grows). Returns 0; -5 when already started (nothing changes);
+// -1 when out of memory or a size is not positive (everything released).
+// The collection and rehash handlers are the default printers.
 int cdd_init(int maxWidth, int cacheSize, int stackSize);
 
 // Releases everything; nothing when not started. Every reference becomes

@@ -45,6 +45,9 @@ struct cdd_state_t {
     std::vector<cdd_node_t*> nodeStack;
     size_t nodeTop = 0;
 
+    // Made on first use, of cacheSize entries each: a model that is
+    // uploaded and checked without diagram operations needs neither.
+    size_t cacheSize = 0;
     std::vector<cdd_cache_entry_t> applyCache;
     std::vector<cdd_cache_entry_t> renameCache;
     uint32_t stamp = 0;  // of the renaming cache, one per top-level call

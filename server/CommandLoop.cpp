@@ -6,11 +6,8 @@
 #include "server/ProtocolError.h"
 #include "server/RequestReader.h"
 
-#include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -91,30 +88,4 @@ int serve(std::istream& in, std::ostream& out, CommandLookup lookup)
     }
     // An answer that could not be written fails the session.
     return out ? 0 : 1;
-}
-
-void endStartUpWithoutMemory() noexcept
-{
-    static const char message[] = "Out of memory at start-up\n";
-    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
-        // Nothing else can be told.
-    }
-    std::_Exit(1);
-}
-
-int runServer(CommandLookup lookup)
-{
-    try {
-        // The streams' own buffers.
-        std::ios::sync_with_stdio(false);
-    } catch (const std::bad_alloc&) {
-        endStartUpWithoutMemory();
-    }
-    std::cin.tie(nullptr);
-    int status = serve(std::cin, std::cout, lookup);
-    if (status != 0) {
-        std::cout.flush();
-        std::_Exit(status);
-    }
-    return 0;
 }

@@ -22,16 +22,4 @@
 // as soon as a write to `out` has failed (no further line is read then).
 int serve(std::istream& in, std::ostream& out, CommandLookup lookup = findCommand);
 
-// Runs serve on standard input and output. Returns 0 after quit or at end
-// of input; after a fatal error answer or a failed write it flushes
-// standard output and ends the process with status 1 at once, without
-// static teardown. Without the memory to set the streams up it ends as
-// endStartUpWithoutMemory, before the greeting.
-int runServer(CommandLookup lookup = findCommand);
-
-// Writes "Out of memory at start-up" on standard error and ends the
-// process with status 1 at once, without static teardown. Allocates
-// nothing.
-[[noreturn]] void endStartUpWithoutMemory() noexcept;
-
 #endif

@@ -48,10 +48,11 @@ std::string commentLines(size_t size)
 }
 
 // One request with a 10 MiB text, sent after the lamp's upload, and what
-// it answers when memory suffices.
+// it answers when memory suffices. The text is made by the test that sends
+// it: listing the tests makes none.
 struct HugeText {
     const char* name;
-    std::string request;
+    std::string (*request)();
     std::string answer;
 };
 
@@ -62,14 +63,20 @@ protected:
     // tooSmall: the server could not start, or the lamp itself did not fit.
     enum class Outcome { served, outOfMemory, tooSmall, other };
 
+    void SetUp() override
+    {
+        if (testing_build::sanitized)
+            GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+        session_ = upload(lampModel) + GetParam().request() + "modelCheck\nE<> Lamp.On\n.\nquit\n";
+    }
+
     // Runs the lamp's upload, the request and the lamp's check under a
     // limit of `mebibytes`; served and outOfMemory have the server go on
     // with the lamp and end normally.
     Outcome runUnder(int mebibytes)
     {
-        const std::string session = upload(lampModel) + GetParam().request + "modelCheck\nE<> Lamp.On\n.\nquit\n";
         const testing_server::ServerRun run = testing_server::runServerProcess(
-            VAKORU_LIMITED_SERVER, session, std::chrono::seconds(120), {std::to_string(mebibytes)});
+            VAKORU_LIMITED_SERVER, session_, std::chrono::seconds(120), {std::to_string(mebibytes)});
         const std::string start = "ok\n.\n" + lampUpload;
         if (!run.timedOut && run.status == 0) {
             if (run.output == start + GetParam().answer + lampReached)
@@ -84,12 +91,13 @@ protected:
                       << run.output.substr(0, 2000);
         return Outcome::other;
     }
+
+private:
+    std::string session_;
 };
 
 TEST_P(ScannerOutOfMemory, IsAnsweredAsOutOfMemoryAndTheModelStays)
 {
-    if (testing_build::sanitized)
-        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     // The lamp alone is served under the low end, the whole session under
     // the high end; the smallest limit that serves the request lies between.
     int refused = 48;
@@ -115,14 +123,17 @@ TEST_P(ScannerOutOfMemory, IsAnsweredAsOutOfMemoryAndTheModelStays)
 
 INSTANTIATE_TEST_SUITE_P(
     HugeTexts, ScannerOutOfMemory,
-    testing::Values(HugeText{"Declaration", upload(lampWith("clock x;", "\n" + commentLines(tenMiB))), lampUpload},
-                    HugeText{"TemplateDeclaration",
-                             upload(lampWith("<name>Lamp</name>",
-                                             "<declaration>" + commentLines(tenMiB) + "</declaration>")),
-                             lampUpload},
-                    HugeText{"SystemLine", upload(lampWith("system Lamp;", std::string(tenMiB, ' '))), lampUpload},
-                    HugeText{"Property", "modelCheck\nE<> Lamp.On" + std::string(tenMiB, ' ') + "\n.\n",
-                             lampReached}),
+    testing::Values(
+        HugeText{"Declaration", [] { return upload(lampWith("clock x;", "\n" + commentLines(tenMiB))); }, lampUpload},
+        HugeText{"TemplateDeclaration",
+                 [] {
+                     return upload(
+                         lampWith("<name>Lamp</name>", "<declaration>" + commentLines(tenMiB) + "</declaration>"));
+                 },
+                 lampUpload},
+        HugeText{"SystemLine", [] { return upload(lampWith("system Lamp;", std::string(tenMiB, ' '))); }, lampUpload},
+        HugeText{"Property", [] { return "modelCheck\nE<> Lamp.On" + std::string(tenMiB, ' ') + "\n.\n"; },
+                 lampReached}),
     [](const testing::TestParamInfo<HugeText>& info) { return std::string(info.param.name); });
 
 } // namespace

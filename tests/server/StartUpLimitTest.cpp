@@ -23,7 +23,7 @@ constexpr rlim_t step = 4096;
 
 bool greets(rlim_t limit) { return startUnder(limit).status == 0; }
 
-TEST(StartUpLimit, NoLimitEndsTheServerByASignal)
+TEST(StartUpLimit, LimitsNearTheLeastNeverEndTheServerByASignal)
 {
     if (testing_build::sanitized)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits";

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -115,13 +116,15 @@ Served serveCounted(const std::string& requests, std::uint64_t failing)
 // The bytes of the diagram library's store: its managers (a node manager
 // for each width of diagram, with its sentinel node, its table of levels,
 // the unique tables of its levels and its node blocks), made on first use
-// and kept until the library is done with the checker, and its stacks.
+// and kept until the library is done with the checker, its stacks and its
+// operation caches.
 std::int64_t diagramStoreBytes()
 {
     if (!cdd_is_initialised())
         return 0;
     std::size_t bytes = cdd_state.diffManagers.capacity() * sizeof(cdd_manager_t*)
-        + cdd_state.nodeStack.capacity() * sizeof(cdd_node_t*) + cdd_state.pairStack.capacity() * sizeof(cdd_pair_t);
+        + cdd_state.nodeStack.capacity() * sizeof(cdd_node_t*) + cdd_state.pairStack.capacity() * sizeof(cdd_pair_t)
+        + (cdd_state.applyCache.capacity() + cdd_state.renameCache.capacity()) * sizeof(cdd_cache_entry_t);
     for (const cdd_manager_t* manager : cdd_managers()) {
         bytes += sizeof(cdd_manager_t) + manager->nodeSize + manager->blocks * CDD_BLOCK_SIZE
             + manager->tables.capacity() * sizeof(cdd_unique_table_t*);
@@ -618,14 +621,30 @@ TEST(FailedAllocation, SetOptions)
 }
 
 // Runs the server on `input` with its allocation numbered `failing`
-// failed (counted from its start).
-testing_server::Started startFailing(std::uint64_t failing, const std::string& input)
+// failed (counted from its start), or, with a `fault`, doing what
+// FailingAtStartUp.cpp names by it.
+testing_server::Started startFailing(std::uint64_t failing, const std::string& input, const char* fault = nullptr)
 {
     const std::string number = std::to_string(failing);
-    return testing_server::startServer(VAKORU_SERVER, input, [&number] {
+    return testing_server::startServer(VAKORU_SERVER, input, [&number, fault] {
         return setenv("LD_PRELOAD", VAKORU_FAILING_AT_START_UP, 1) == 0 &&
-               setenv("VAKORU_FAILING_ALLOCATION", number.c_str(), 1) == 0;
+               setenv("VAKORU_FAILING_ALLOCATION", number.c_str(), 1) == 0 &&
+               (fault == nullptr || setenv("VAKORU_START_UP_FAULT", fault, 1) == 0);
     });
+}
+
+// The allocations of a server that greets and ends at once.
+std::uint64_t allocationsOfAStart()
+{
+    const testing_server::Started plain = startFailing(std::numeric_limits<std::uint64_t>::max(), "");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.output, greeting);
+    const std::string counted = "allocations: ";
+    if (plain.errors.compare(0, counted.size(), counted) != 0) {
+        ADD_FAILURE() << plain.errors;
+        return 0;
+    }
+    return std::stoull(plain.errors.substr(counted.size()));
 }
 
 // Every allocation the server makes before it greets fails once: it then
@@ -633,12 +652,7 @@ testing_server::Started startFailing(std::uint64_t failing, const std::string& i
 // A failure after the greeting is a refused request.
 TEST(FailedAllocation, StartUp)
 {
-    const testing_server::Started plain = startFailing(std::numeric_limits<std::uint64_t>::max(), "");
-    ASSERT_EQ(plain.status, 0);
-    ASSERT_EQ(plain.output, greeting);
-    const std::string counted = "allocations: ";
-    ASSERT_EQ(plain.errors.compare(0, counted.size(), counted), 0) << plain.errors;
-    const std::uint64_t allocations = std::stoull(plain.errors.substr(counted.size()));
+    const std::uint64_t allocations = allocationsOfAStart();
     std::uint64_t before = 0;
     for (std::uint64_t n = 1; n <= allocations; ++n) {
         SCOPED_TRACE(n);
@@ -655,6 +669,38 @@ TEST(FailedAllocation, StartUp)
     std::printf("start-up: %llu allocations, %llu before the greeting\n",
                 static_cast<unsigned long long>(allocations), static_cast<unsigned long long>(before));
     EXPECT_GT(before, 0u);
+}
+
+// Where memory did not fail, a terminate before the greeting is not blamed
+// on it: a pure virtual call or a bare `throw;` in place of any allocation
+// of the start ends the server by the usual abort. Where an allocation
+// failed and the std::bad_alloc found no memory for itself, the server
+// ends with the line, never by a signal.
+TEST(FailedAllocation, TerminateAtStartUp)
+{
+    const std::uint64_t allocations = allocationsOfAStart();
+    ASSERT_GT(allocations, 0u);
+    const std::string usual = "terminate called without an active exception\n";
+    for (std::uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        for (const char* fault : {"pure virtual", "rethrow"}) {
+            SCOPED_TRACE(fault);
+            const testing_server::Started started = startFailing(n, "version\n", fault);
+            EXPECT_EQ(started.signal, SIGABRT) << started.errors;
+            EXPECT_EQ(started.output, "");
+            EXPECT_NE(started.errors.find(usual), std::string::npos) << started.errors;
+            EXPECT_EQ(started.errors.find("Out of memory"), std::string::npos) << started.errors;
+        }
+        const testing_server::Started started = startFailing(n, "version\n", "exception objects");
+        ASSERT_EQ(started.signal, 0) << started.errors;
+        if (started.output.empty()) {
+            EXPECT_EQ(started.status, 1);
+            EXPECT_EQ(started.errors, "Out of memory at start-up\n");
+        } else {
+            EXPECT_EQ(started.status, 0) << started.errors;
+            EXPECT_EQ(started.output.compare(0, greeting.size(), greeting), 0) << started.output;
+        }
+    }
 }
 
 } // namespace

@@ -118,6 +118,7 @@ bool counting = false;
 std::uint64_t numbered = 0;
 std::uint64_t chosen = 0;
 bool failedChosen = false;
+void (*failureHook)() = nullptr;
 
 // Numbers one allocation; true when it is the one to fail.
 bool failsNow()
@@ -129,6 +130,8 @@ bool failsNow()
         return false;
     failedChosen = true;
     failing_allocation::failing(numbered);
+    if (failureHook != nullptr)
+        failureHook();
     return true;
 }
 
@@ -229,6 +232,8 @@ std::int64_t liveBytes() { return sizes.live(); }
 Pause::Pause() : wasCounting_(counting) { counting = false; }
 
 Pause::~Pause() { counting = wasCounting_; }
+
+void setFailureHook(void (*hook)()) { failureHook = hook; }
 
 __attribute__((noinline)) void failing(std::uint64_t number)
 {

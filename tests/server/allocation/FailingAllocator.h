@@ -42,6 +42,10 @@ private:
     bool wasCounting_;
 };
 
+// Has `hook` (nullptr: none) called just before the chosen allocation
+// fails; it may end the program there.
+void setFailureHook(void (*hook)());
+
 // Called just before the chosen allocation fails, for a debugger:
 // `break failing_allocation::failing` then `bt` names the allocation's
 // caller.
