@@ -145,12 +145,11 @@ inline bool mentionsDeadlock(const Formula& f)
     return false;
 }
 
-// A formula that mentions deadlock about half of the time, often as a
-// conjunct or disjunct `deadlock` / `not deadlock` beside other terms.
-inline Formula drawSide(Random& r, const Model& m)
+// f, or, `percent` % of the time when f does not mention deadlock, f as a
+// conjunct or disjunct beside `deadlock` / `not deadlock`.
+inline Formula besideDeadlock(Random& r, Formula f, int percent)
 {
-    Formula f = drawFormula(r, m, 2);
-    if (!mentionsDeadlock(f) && r.chance(35)) {
+    if (!mentionsDeadlock(f) && r.chance(percent)) {
         Formula d = Formula::deadlock();
         if (r.chance(50)) {
             d = Formula::negation(d);
@@ -166,18 +165,24 @@ inline Formula drawSide(Random& r, const Model& m)
     return f;
 }
 
-// Every form: E<>, A[], E[], A<> and leads-to, deadlock on either side.
-inline Property drawProperty(Random& r, const Model& m)
+// A formula that mentions deadlock about half of the time.
+inline Formula drawSide(Random& r, const Model& m) { return besideDeadlock(r, drawFormula(r, m, 2), 35); }
+
+// A property of a form drawn from all five, with its sides drawn by `side`.
+inline Property drawPropertyWith(Random& r, const Model& m, Formula (*side)(Random&, const Model&))
 {
     Property p;
     const Quantifier forms[] = {Quantifier::EF, Quantifier::AG, Quantifier::EG, Quantifier::AF,
                                 Quantifier::LeadsTo};
     p.quantifier = forms[r.below(5)];
     if (p.quantifier == Quantifier::LeadsTo)
-        p.left = drawSide(r, m);
-    p.formula = drawSide(r, m);
+        p.left = side(r, m);
+    p.formula = side(r, m);
     return p;
 }
+
+// Every form: E<>, A[], E[], A<> and leads-to, deadlock on either side.
+inline Property drawProperty(Random& r, const Model& m) { return drawPropertyWith(r, m, drawSide); }
 
 // ---------------------------------------------------------------- faults
 
@@ -336,35 +341,11 @@ inline Formula drawFaultingFormula(Random& r, const Model& m, int depth)
 // As drawSide, over faulting formulas.
 inline Formula drawFaultingSide(Random& r, const Model& m)
 {
-    Formula f = drawFaultingFormula(r, m, 2);
-    if (!mentionsDeadlock(f) && r.chance(30)) {
-        Formula d = Formula::deadlock();
-        if (r.chance(50)) {
-            d = Formula::negation(d);
-            d.keywords = r.chance(50);
-        }
-        const bool first = r.chance(50);
-        Formula a = first ? std::move(d) : std::move(f);
-        Formula b = first ? std::move(f) : std::move(d);
-        f = r.chance(60) ? Formula::conjunction(std::move(a), std::move(b))
-                         : Formula::disjunction(std::move(a), std::move(b));
-        f.keywords = r.chance(40);
-    }
-    return f;
+    return besideDeadlock(r, drawFaultingFormula(r, m, 2), 30);
 }
 
 // Every form over faulting formulas, on both sides of leads-to.
-inline Property drawFaultingProperty(Random& r, const Model& m)
-{
-    Property p;
-    const Quantifier forms[] = {Quantifier::EF, Quantifier::AG, Quantifier::EG, Quantifier::AF,
-                                Quantifier::LeadsTo};
-    p.quantifier = forms[r.below(5)];
-    if (p.quantifier == Quantifier::LeadsTo)
-        p.left = drawFaultingSide(r, m);
-    p.formula = drawFaultingSide(r, m);
-    return p;
-}
+inline Property drawFaultingProperty(Random& r, const Model& m) { return drawPropertyWith(r, m, drawFaultingSide); }
 
 // A shuffle of 0 .. n - 1 (Fisher-Yates).
 inline std::vector<int> drawPermutation(Random& r, int n)
