@@ -1,9 +1,12 @@
-// The server program's global operator new and delete. While an arena is current (a model's, FrontEnd.h) blocks come
+// The server program's global operator new and delete, and libxml2's
+// allocator. While an arena is current (a model's, FrontEnd.h) blocks come
 // from it, so that a model's address space goes back to the system with
 // the model; otherwise, and when the arena can map no more, from the C
 // library's heap. Linked into the server program alone: programs that
 // replace the allocator themselves (the failed-allocation sweep) keep
-// theirs.
+// theirs. libxml2 allocates from the C library's heap, never from an
+// arena; what the heap refuses it, as what it refuses operator new, is
+// asked for again once the mappings kept for the next arenas are unmapped.
 //
 // Under AddressSanitizer these take the place of the sanitizer's operator
 // new and check what it checks: its malloc and free check the heap's
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <new>
 
+#include <libxml/xmlmemory.h>
 #include <malloc.h>
 
 #ifdef BASE_ADDRESS_CHECKS
@@ -178,13 +182,48 @@ constexpr BlockForm array(std::size_t bytes = 0, std::size_t alignment = 0)
     return {AllocationKind::arrayNew, alignment, bytes};
 }
 
-// Before every other static initialiser of the program: the leak report
-// at exit comes after every static object is destroyed.
+// libxml2's allocator: the C library's, asked again once the mappings kept
+// for the next arenas are unmapped.
+void* xmlBlock(std::size_t bytes)
+{
+    for (;;) {
+        void* memory = std::malloc(bytes);
+        if (memory != nullptr || !base::releaseSpareArenaMemory())
+            return memory;
+    }
+}
+
+// A resize to 0 frees.
+void* xmlResized(void* memory, std::size_t bytes)
+{
+    for (;;) {
+        void* resized = std::realloc(memory, bytes);
+        if (resized != nullptr || bytes == 0 || !base::releaseSpareArenaMemory())
+            return resized;
+    }
+}
+
+char* xmlCopy(const char* text)
+{
+    for (;;) {
+        char* copy = strdup(text);
+        if (copy != nullptr || !base::releaseSpareArenaMemory())
+            return copy;
+    }
+}
+
+void xmlRelease(void* memory) { std::free(memory); }
+
+// Before every other static initialiser of the program, among them those
+// that could use libxml2: libxml2 takes its allocator before anything
+// else, and the leak report at exit comes after every static object is
+// destroyed.
 struct AllocatorSetUp {
     AllocatorSetUp()
     {
         if constexpr (base::addressChecks)
             base::reportArenaLeaksAtExit();
+        xmlMemSetup(xmlRelease, xmlBlock, xmlResized, xmlCopy);
     }
 };
 __attribute__((init_priority(101))) AllocatorSetUp allocatorSetUp;

@@ -118,6 +118,8 @@ void releaseRefusedMemory() noexcept
         returnFreeMemoryToSystem();
     // The constants of a model the request could not keep.
     dropUnusedConstantsInPlace();
+    // Whichever allocation was refused, what its arenas gave back.
+    base::releaseSpareArenaMemory();
 }
 
 void replaceSimulationState(GlobalState* state, bool emptyZone)
