@@ -7,28 +7,26 @@
 
 namespace {
 
-// Made by the first getConstant and never destroyed. It and its Constants
-// are allocated outside the arenas, whose models they outlive.
+// Made by the first getConstant and never destroyed. Its table is
+// allocated outside the arenas, whose models it outlives; a Constant is
+// allocated where the model that first asks for it is.
 std::unordered_map<int, base::Handle<Constant>>* cache = nullptr;
 
 } // namespace
 
 base::Handle<Constant> getConstant(int value)
 {
-    const base::OutsideArenas outside;
-    if (cache == nullptr)
+    if (cache == nullptr) {
+        const base::OutsideArenas outside;
         cache = new std::unordered_map<int, base::Handle<Constant>>;
-    const auto [entry, inserted] = cache->try_emplace(value);
-    if (inserted) {
-        // An entry without its Constant goes again.
-        try {
-            entry->second = new Constant(value);
-        } catch (...) {
-            cache->erase(entry);
-            throw;
-        }
     }
-    return entry->second;
+    const auto found = cache->find(value);
+    if (found != cache->end())
+        return found->second;
+    base::Handle<Constant> made = new Constant(value);
+    const base::OutsideArenas outside;
+    cache->emplace(value, made);
+    return made;
 }
 
 void dropUnusedConstantsInPlace() noexcept
