@@ -182,37 +182,32 @@ constexpr BlockForm array(std::size_t bytes = 0, std::size_t alignment = 0)
     return {AllocationKind::arrayNew, alignment, bytes};
 }
 
-// libxml2's allocator: the C library's, asked again once the mappings kept
-// for the next arenas are unmapped.
+// libxml2's allocator: the C library's, asked once more when it refuses
+// and the mappings kept for the next arenas could be unmapped.
 void* xmlBlock(std::size_t bytes)
 {
-    for (;;) {
-        void* memory = std::malloc(bytes);
-        if (memory != nullptr || !base::releaseSpareArenaMemory())
-            return memory;
-    }
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr && base::releaseSpareArenaMemory()) [[unlikely]]
+        memory = std::malloc(bytes);
+    return memory;
 }
 
 // A resize to 0 frees.
 void* xmlResized(void* memory, std::size_t bytes)
 {
-    for (;;) {
-        void* resized = std::realloc(memory, bytes);
-        if (resized != nullptr || bytes == 0 || !base::releaseSpareArenaMemory())
-            return resized;
-    }
+    void* resized = std::realloc(memory, bytes);
+    if (resized == nullptr && bytes != 0 && base::releaseSpareArenaMemory()) [[unlikely]]
+        resized = std::realloc(memory, bytes);
+    return resized;
 }
 
 char* xmlCopy(const char* text)
 {
-    for (;;) {
-        char* copy = strdup(text);
-        if (copy != nullptr || !base::releaseSpareArenaMemory())
-            return copy;
-    }
+    char* copy = strdup(text);
+    if (copy == nullptr && base::releaseSpareArenaMemory()) [[unlikely]]
+        copy = strdup(text);
+    return copy;
 }
-
-void xmlRelease(void* memory) { std::free(memory); }
 
 // Before every other static initialiser of the program, among them those
 // that could use libxml2: libxml2 takes its allocator before anything
@@ -223,7 +218,7 @@ struct AllocatorSetUp {
     {
         if constexpr (base::addressChecks)
             base::reportArenaLeaksAtExit();
-        xmlMemSetup(xmlRelease, xmlBlock, xmlResized, xmlCopy);
+        xmlMemSetup(std::free, xmlBlock, xmlResized, xmlCopy);
     }
 };
 __attribute__((init_priority(101))) AllocatorSetUp allocatorSetUp;
