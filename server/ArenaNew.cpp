@@ -68,9 +68,10 @@ using base::BlockForm;
 #ifdef BASE_ADDRESS_CHECKS
 
 // Under AddressSanitizer a heap block of operator new follows a header of
-// its own in the C library's block, poisoned, that records its form. The
-// fields the free of a freed block reads come last: the sanitizer's free
-// writes over the first bytes of the C library's block.
+// its own in the C library's block, poisoned, that records its form (the
+// sanitizer's reports of the block count the header's bytes). The fields
+// the free of a freed block reads come last: the sanitizer's free writes
+// over the first bytes of the C library's block.
 struct HeapHeader {
     std::size_t bytes;
     // The header's bytes (those from the start of the C library's block),
@@ -100,6 +101,7 @@ std::uint8_t shiftOf(std::size_t powerOfTwo) { return std::uint8_t(__builtin_ctz
 void* recordedHeapBlock(std::size_t alignment, const BlockForm& form)
 {
     const std::size_t offset = alignment > sizeof(HeapHeader) ? alignment : sizeof(HeapHeader);
+    // With the header, rounded up to the alignment.
     if (form.bytes > SIZE_MAX - 2 * offset)
         throw std::bad_alloc();
     char* start = static_cast<char*>(heapBlock(offset + form.bytes, alignment));
