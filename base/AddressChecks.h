@@ -49,11 +49,41 @@ inline void forgetPointersIn(const void*, std::size_t) {}
 
 #endif
 
+// The functions a block was asked for with, as the sanitizer's heap tells
+// them apart: plain stands for the C library's and a memory arena's own.
+enum class AllocationKind : unsigned char { plain, scalarNew, arrayNew };
+
+// How a block was made, or how it is freed.
+struct BlockForm {
+    AllocationKind kind = AllocationKind::plain;
+    // What an aligned form of operator new or delete names; 0 for the
+    // other forms.
+    std::size_t alignment = 0;
+    // The size asked for, or what a sized form of operator delete tells;
+    // 0 for the other forms of delete.
+    std::size_t bytes = 0;
+};
+
+// The declarations below are defined in the build with AddressSanitizer
+// alone: elsewhere only code that addressChecks discards calls them.
+
+// Writes "==pid==" and `format` with its arguments, as printf does, to the
+// standard error, cut at 255 bytes. Allocates nothing.
+[[gnu::format(printf, 1, 2)]] void writeReport(const char* format, ...) noexcept;
+
 // Writes "ERROR: AddressSanitizer: `what` on address `block`" and the
-// stack to the standard error, and aborts. Defined in the build with
-// AddressSanitizer alone: elsewhere only code that addressChecks discards
-// calls it.
+// stack to the standard error, and aborts.
 [[noreturn]] void reportBadFree(const char* what, const void* block) noexcept;
+
+// "malloc", "operator new" or "operator new []".
+const char* allocationName(AllocationKind kind) noexcept;
+
+// Reports, as reportBadFree, a block made as `made` and freed as `freed`
+// where the sanitizer's heap reports it: "alloc-dealloc-mismatch" when
+// the kinds differ; for a block of operator new, "new-delete-type-mismatch"
+// when the alignments differ or a sized delete tells another size.
+// Returns when the forms agree.
+void checkFreedForm(const void* block, const BlockForm& made, const BlockForm& freed) noexcept;
 
 } // namespace base
 

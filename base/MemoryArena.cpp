@@ -3,7 +3,9 @@
 #include "base/AddressChecks.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -135,8 +137,12 @@ std::size_t runBytes = 0;
 
 void unmapRun()
 {
-    if (runBytes != 0)
+    if (runBytes != 0) {
+        // Poisoned while it was waiting; the next mapping here may be
+        // anyone's.
+        unpoison(runStart, runBytes);
         munmap(runStart, runBytes);
+    }
     runBytes = 0;
 }
 
@@ -144,8 +150,6 @@ void unmapRun()
 void unmap(void* memory, std::size_t bytes)
 {
     forgetPointersIn(memory, bytes);
-    // The next mapping here may be anyone's.
-    unpoison(memory, bytes);
     mapped -= bytes;
     auto* start = static_cast<char*>(memory);
     if (runBytes != 0 && start == runStart + runBytes) {
@@ -488,11 +492,12 @@ Chunk* chunkOf(const void* block)
     return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(chunkMask));
 }
 
-// Under AddressSanitizer the blocks of open arenas, once freed, wait here,
-// poisoned, before they are freed for good, oldest first, as in the
-// sanitizer's own heap: a use after the free meets poison rather than a
-// new block. They still count as live in their chunks. (Its functions and
-// checkFree are compiled in every build, and called in that one alone.)
+// Under AddressSanitizer freed blocks wait here, poisoned, before they are
+// freed for good, oldest first, as in the sanitizer's own heap, whether
+// their arena is current, open or closed: a use after the free meets
+// poison rather than a new block. They still count as live in their
+// chunks. (Its functions, checkFree and the blocks' records are compiled
+// in every build, and called in that one alone.)
 constexpr std::size_t quarantineLength = addressChecks ? 4096 : 1;
 constexpr std::size_t quarantineBytesLimit = std::size_t(4) << 20;
 struct Quarantine {
@@ -524,24 +529,6 @@ void releaseOldest()
         releaseOldest();
 }
 
-// Frees the arena's blocks in the quarantine for good, keeping the others
-// in their order.
-[[maybe_unused]] void releaseQuarantined(const ArenaState& arena)
-{
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < quarantine.count; ++k) {
-        void* block = quarantine.blocks[(quarantine.first + k) % quarantineLength];
-        Chunk* chunk = chunkOf(block);
-        if (chunk->arena == &arena) {
-            quarantine.bytes -= slotBytes(chunk);
-            release(chunk, block);
-        } else {
-            quarantine.blocks[(quarantine.first + kept++) % quarantineLength] = block;
-        }
-    }
-    quarantine.count = kept;
-}
-
 // Under AddressSanitizer, reports a free that the sanitizer's heap would
 // report: of a block freed already, or of an address inside a block.
 [[maybe_unused]] void checkFree(const Chunk* chunk, const void* block)
@@ -554,12 +541,38 @@ void releaseOldest()
         reportBadFree("attempting double-free of a memory arena's block", block);
 }
 
+// Under AddressSanitizer the last bytes of every block's slot, in its
+// redzone, tell how the block was made and whether it is live (freed
+// blocks in the quarantine are not).
+struct BlockRecord {
+    std::size_t bytes;
+    std::uint32_t alignment;
+    AllocationKind kind;
+    bool live;
+};
+static_assert(!addressChecks || sizeof(BlockRecord) <= redzoneBytes);
+
+// The end of the slot of `block`, a block of `chunk`.
+[[maybe_unused]] char* slotEnd(Chunk* chunk, void* block)
+{
+    return chunk->sizeClass == largeClass ? reinterpret_cast<char*>(chunk) + chunk->mappedBytes
+                                          : static_cast<char*>(block) + blockSizes[chunk->sizeClass];
+}
+
+// The record lies in poisoned bytes, which the arena alone may touch.
+[[maybe_unused, gnu::no_sanitize_address]] BlockRecord readRecord(const char* end)
+{
+    return *reinterpret_cast<const BlockRecord*>(end - sizeof(BlockRecord));
+}
+[[maybe_unused, gnu::no_sanitize_address]] void writeRecord(char* end, const BlockRecord& record)
+{
+    *reinterpret_cast<BlockRecord*>(end - sizeof(BlockRecord)) = record;
+}
+
 // Gives back the arena's empty chunks, the current ones among them: an
 // arena that is not current keeps no memory it does not use.
 void trim(ArenaState& arena)
 {
-    if constexpr (addressChecks)
-        releaseQuarantined(arena);
     for (Chunk*& current : arena.current) {
         if (current != nullptr && current->live == 0) {
             unlinkChunk(arena, current);
@@ -574,8 +587,6 @@ void close(ArenaState* arena)
 {
     if (arena == nullptr)
         return;
-    if constexpr (addressChecks)
-        releaseQuarantined(*arena);
     if (currentArena == arena)
         currentArena = nullptr;
     for (Chunk* chunk = arena->chunks; chunk != nullptr;) {
@@ -588,6 +599,65 @@ void close(ArenaState* arena)
     }
     keepOrUnmap(arena, pageBytes);
     unmapRun();
+}
+
+void* handOut(std::size_t bytes, std::size_t alignment, [[maybe_unused]] const BlockForm& form)
+{
+    ArenaState* arena = currentArena;
+    if (arena == nullptr)
+        return nullptr;
+    const std::size_t slot = bytes + redzoneBytes;
+    if (slot < bytes)
+        return nullptr;
+    void* block;
+    if (slot <= largestSmallBlock && alignment <= 16) {
+        block = allocateSmall(*arena, classBySixteens[(slot + 15) / 16]);
+    } else if (alignment > largestAlignment) {
+        return nullptr;
+    } else if (slot <= largestSmallBlock && alignment <= headerBytes) {
+        // Blocks of a size that is a multiple of the alignment keep it; the
+        // powers of two up to the largest small block are all sizes.
+        int sizeClass = classBySixteens[roundUp(slot == 0 ? 1 : slot, alignment) / 16];
+        while (blockSizes[sizeClass] % alignment != 0)
+            ++sizeClass;
+        block = allocateSmall(*arena, sizeClass);
+    } else {
+        block = allocateLarge(*arena, slot, alignment);
+    }
+    if (block == nullptr)
+        return nullptr;
+    // An empty block keeps a byte, whose poison tells a second free.
+    unpoison(block, bytes == 0 ? 1 : bytes);
+    if constexpr (addressChecks)
+        writeRecord(slotEnd(chunkOf(block), block), {bytes, std::uint32_t(form.alignment), form.kind, true});
+    return block;
+}
+
+bool takeBack(void* block, [[maybe_unused]] const BlockForm& form)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = address & ~std::uintptr_t(chunkMask);
+    if (!covered(address) || !isChunkStart(start))
+        return false;
+    auto* chunk = reinterpret_cast<Chunk*>(start);
+    // The rest of the 64 KiB after a chunk's mapping is not the arena's.
+    if (address - start >= chunk->mappedBytes)
+        return false;
+    if (chunk->sizeClass == largeClass && block != chunk->largeBlock)
+        return false;
+    if constexpr (addressChecks) {
+        checkFree(chunk, block);
+        char* end = slotEnd(chunk, block);
+        BlockRecord record = readRecord(end);
+        checkFreedForm(block, {record.kind, record.alignment, record.bytes}, form);
+        record.live = false;
+        writeRecord(end, record);
+        poison(block, std::size_t(end - static_cast<char*>(block)));
+        putInQuarantine(block);
+        return true;
+    }
+    release(chunk, block);
+    return true;
 }
 
 } // namespace
@@ -625,58 +695,101 @@ void makeArenaCurrent(const MemoryArena* arena) noexcept
     currentArena = next;
 }
 
+OutsideArenas::OutsideArenas() noexcept : current_(std::exchange(currentArena, nullptr)) {}
+
+OutsideArenas::~OutsideArenas() { currentArena = current_; }
+
 void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment) noexcept
 {
-    ArenaState* arena = currentArena;
-    if (arena == nullptr)
-        return nullptr;
-    const std::size_t slot = bytes + redzoneBytes;
-    if (slot < bytes)
-        return nullptr;
-    void* block;
-    if (slot <= largestSmallBlock && alignment <= 16) {
-        block = allocateSmall(*arena, classBySixteens[(slot + 15) / 16]);
-    } else if (alignment > largestAlignment) {
-        return nullptr;
-    } else if (slot <= largestSmallBlock && alignment <= headerBytes) {
-        // Blocks of a size that is a multiple of the alignment keep it; the
-        // powers of two up to the largest small block are all sizes.
-        int sizeClass = classBySixteens[roundUp(slot == 0 ? 1 : slot, alignment) / 16];
-        while (blockSizes[sizeClass] % alignment != 0)
-            ++sizeClass;
-        block = allocateSmall(*arena, sizeClass);
-    } else {
-        block = allocateLarge(*arena, slot, alignment);
-    }
-    // An empty block keeps a byte, whose poison tells a second free.
-    if (block != nullptr)
-        unpoison(block, bytes == 0 ? 1 : bytes);
-    return block;
+    return handOut(bytes, alignment, {AllocationKind::plain, 0, bytes});
 }
 
-bool freeArenaBlock(void* block) noexcept
+bool freeArenaBlock(void* block) noexcept { return takeBack(block, {}); }
+
+#ifdef BASE_ADDRESS_CHECKS
+
+namespace {
+
+// Calls visit(block, record) for every arena block still live, that is
+// in a chunk not given back.
+template <typename Visit>
+void forEachLiveBlock(Visit visit)
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t start = address & ~std::uintptr_t(chunkMask);
-    if (!covered(address) || !isChunkStart(start))
-        return false;
-    auto* chunk = reinterpret_cast<Chunk*>(start);
-    // The rest of the 64 KiB after a chunk's mapping is not the arena's.
-    if (address - start >= chunk->mappedBytes)
-        return false;
-    if (chunk->sizeClass == largeClass && block != chunk->largeBlock)
-        return false;
-    if constexpr (addressChecks) {
-        checkFree(chunk, block);
-        poison(block, chunk->sizeClass == largeClass ? chunk->mappedBytes - (address - start) : slotBytes(chunk));
-        // A closed arena's chunks serve no more blocks.
-        if (chunk->arena != nullptr) {
-            putInQuarantine(block);
-            return true;
+    for (std::size_t leafIndex = 0; leafIndex < std::size(leaves); ++leafIndex) {
+        const std::uint64_t* leaf = leaves[leafIndex];
+        if (leaf == nullptr)
+            continue;
+        for (std::size_t word = 0; word < leafWords; ++word) {
+            for (std::uint64_t starts = leaf[word]; starts != 0; starts &= starts - 1) {
+                const std::size_t granule = word * 64 + std::size_t(std::countr_zero(starts));
+                auto* chunk = reinterpret_cast<Chunk*>((std::uintptr_t(leafIndex) << leafShift) | (granule << 16));
+                if (chunk->sizeClass == largeClass) {
+                    const BlockRecord record = readRecord(slotEnd(chunk, chunk->largeBlock));
+                    if (record.live)
+                        visit(chunk->largeBlock, record);
+                    continue;
+                }
+                const std::size_t size = blockSizes[chunk->sizeClass];
+                for (char* block = reinterpret_cast<char*>(chunk) + headerBytes; block != chunk->untouched;
+                     block += size) {
+                    const BlockRecord record = readRecord(block + size);
+                    if (record.live)
+                        visit(block, record);
+                }
+            }
         }
     }
-    release(chunk, block);
-    return true;
+}
+
+// At exit, once the static objects are gone: every block still live in an
+// arena is a leak.
+void reportLeaks()
+{
+    std::size_t blocks = 0;
+    std::size_t bytes = 0;
+    forEachLiveBlock([&](void*, const BlockRecord& record) {
+        ++blocks;
+        bytes += record.bytes;
+    });
+    if (blocks == 0)
+        return;
+    writeReport("ERROR: AddressSanitizer: detected memory leaks in memory arenas: %zu byte(s) in %zu block(s)\n",
+                bytes, blocks);
+    constexpr std::size_t listed = 100;
+    std::size_t written = 0;
+    forEachLiveBlock([&](void* block, const BlockRecord& record) {
+        if (written++ < listed)
+            writeReport("    leak of %zu byte(s) at %p, made by %s\n", record.bytes, block,
+                        allocationName(record.kind));
+    });
+    if (blocks > listed)
+        writeReport("    and %zu more block(s)\n", blocks - listed);
+    // The heap's leaks, told before the process ends.
+    __lsan_do_recoverable_leak_check();
+    std::abort();
+}
+
+} // namespace
+
+void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment, const BlockForm& form) noexcept
+{
+    return handOut(bytes, alignment, form);
+}
+
+bool freeArenaBlock(void* block, const BlockForm& form) noexcept { return takeBack(block, form); }
+
+void reportArenaLeaksAtExit() noexcept
+{
+    static const bool registered = std::atexit(reportLeaks) == 0;
+    (void)registered;
+}
+
+#endif
+
+void releaseQuarantinedArenaBlocks() noexcept
+{
+    while (quarantine.count != 0)
+        releaseOldest();
 }
 
 std::size_t mappedArenaBytes() noexcept { return mapped; }

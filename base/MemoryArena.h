@@ -18,15 +18,20 @@
 // its chunk mapped until it is freed, by freeArenaBlock as always.
 //
 // Under AddressSanitizer the blocks are checked as the sanitizer's heap
-// checks its own: the bytes of a chunk not handed out are poisoned, each
-// block is followed by a poisoned redzone, a freed block is poisoned and
-// waits in a quarantine before it is handed out again (its arena's blocks
-// leave it when the arena is made not current or closed), freeing a
-// block twice, or an address inside one, is reported, and the leak
-// checker follows the pointers that arena blocks hold.
+// checks its own: the bytes of a chunk not handed out are poisoned; each
+// block is followed by a poisoned redzone, whose last bytes record how
+// the block was made; a freed block is poisoned and waits in a quarantine
+// before it is handed out again, whatever becomes of its arena meanwhile;
+// freeing a block twice, an address inside one, or a block in another
+// form than it was made in is reported; a mapping given back stays
+// poisoned until it is unmapped; the leak checker follows the pointers
+// that arena blocks hold; and the blocks still live at exit can be
+// reported as leaks.
 //
 // Nothing here allocates from the heap or throws, and nothing here is safe
 // for threads.
+
+#include "base/AddressChecks.h"
 
 #include <cstddef>
 
@@ -60,6 +65,21 @@ private:
 // The arena that was current gives back the chunks it keeps empty.
 void makeArenaCurrent(const MemoryArena* arena) noexcept;
 
+// While it lives no arena is current, so that what is allocated for the
+// whole process (a process-wide cache) keeps no model's chunks; the arena
+// that was current is current again afterwards, and must stay open
+// meanwhile.
+class OutsideArenas {
+public:
+    OutsideArenas() noexcept;
+    ~OutsideArenas();
+    OutsideArenas(const OutsideArenas&) = delete;
+    OutsideArenas& operator=(const OutsideArenas&) = delete;
+
+private:
+    ArenaState* current_;
+};
+
 // A block of at least `bytes` (0 counts as 1) aligned to `alignment`, a
 // power of two, from the current arena. Null when no arena is current,
 // the alignment is above 32 KiB, or the system maps no more memory.
@@ -71,6 +91,30 @@ void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment) noexcept;
 // freed already, or an address inside a small block, is the caller's
 // fault: under AddressSanitizer it is reported.
 bool freeArenaBlock(void* block) noexcept;
+
+// The two above make and free blocks of the plain form. The three below
+// are defined in the build with AddressSanitizer alone: elsewhere only
+// code that addressChecks discards calls them.
+
+// As allocateInCurrentArena, for a block made as `form`
+// (form.bytes == bytes).
+void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment, const BlockForm& form) noexcept;
+
+// As freeArenaBlock, freeing as `form`: a block made in another form is
+// reported as checkFreedForm does.
+bool freeArenaBlock(void* block, const BlockForm& form) noexcept;
+
+// Has the process, when it exits, report every arena block still live
+// once the static objects made after this call are destroyed, with its
+// size, then the leaks of the heap, and abort when there was any. Blocks
+// that may outlive their arena must be gone by then. Registered once
+// however often it is called.
+void reportArenaLeaksAtExit() noexcept;
+
+// Frees for good the blocks waiting in the quarantine (under
+// AddressSanitizer; elsewhere none wait), so that their chunks go back.
+// The mappings given back may wait to be unmapped.
+void releaseQuarantinedArenaBlocks() noexcept;
 
 // The most bytes of mappings kept for the next arenas.
 inline constexpr std::size_t spareArenaBytesLimit = std::size_t(1) << 20;

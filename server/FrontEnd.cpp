@@ -47,10 +47,11 @@ ModelChecker& ensureChecker()
 namespace {
 
 // The engine's process-wide tables and constant cache, made on first use,
-// live for the whole run: made outside every model's arena, they keep
-// none of its chunks.
+// live for the whole run: made outside every model's arena, whichever is
+// current, they keep none of its chunks.
 bool makeProcessWideTables()
 {
+    const base::OutsideArenas outside;
     VariableInfo::integers();
     VariableInfo::metas();
     ClockInfo::rows();
@@ -117,6 +118,8 @@ void releaseRefusedMemory() noexcept
         returnFreeMemoryToSystem();
     // The constants of a model the request could not keep.
     dropUnusedConstantsInPlace();
+    // Whichever allocation was refused, what its arenas gave back.
+    base::releaseSpareArenaMemory();
 }
 
 void replaceSimulationState(GlobalState* state, bool emptyZone)

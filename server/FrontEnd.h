@@ -107,8 +107,8 @@ void replaceSimulationState(GlobalState* state, bool emptyZone);
 // After a request given up for want of memory: the current checker's pool
 // frees the chunks it holds unused, and when it freed some the allocator
 // hands its free pages back, so that what the request took is available
-// again; the cached constants nothing else holds are dropped. Allocates
-// nothing.
+// again; the cached constants nothing else holds are dropped, and the
+// mappings kept for the next arenas are unmapped. Allocates nothing.
 void releaseRefusedMemory() noexcept;
 
 // Releases the checker and the current model, in that order, while the

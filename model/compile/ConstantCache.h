@@ -6,8 +6,9 @@
 
 // The process-wide cache of Constant expressions: one shared Constant per
 // value, made on first use (the cache is never destroyed, so compiled
-// models released by static destructors can still hold its Constants). Not
-// thread-safe, like the rest of the engine.
+// models released by static destructors can still hold its Constants; its
+// table lies outside the memory arenas, so that it keeps no model's
+// chunks). Not thread-safe, like the rest of the engine.
 base::Handle<Constant> getConstant(int value);
 
 // Drops the cached Constants that nothing but the cache holds, so that the

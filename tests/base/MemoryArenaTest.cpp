@@ -32,21 +32,29 @@ bool aligned(const void* memory, std::size_t alignment)
 
 using base::spareArenaBytesLimit;
 
-// Closes every arena a test leaves current or open before the next.
+// Closes every arena a test leaves current or open before the next. The
+// freed blocks that wait under AddressSanitizer before they are freed for
+// good are freed for good before the mappings are counted.
 class MemoryArenaTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        base::releaseQuarantinedArenaBlocks();
         base::releaseSpareArenaMemory();
         before_ = base::mappedArenaBytes();
     }
     void TearDown() override { base::makeArenaCurrent(nullptr); }
 
     // What is mapped for arenas beyond what was before the test.
-    std::size_t extra() const { return base::mappedArenaBytes() - before_; }
+    std::size_t extra() const
+    {
+        base::releaseQuarantinedArenaBlocks();
+        return base::mappedArenaBytes() - before_;
+    }
     // The same without the mappings kept for the next arenas.
     std::size_t extraInUse() const
     {
+        base::releaseQuarantinedArenaBlocks();
         base::releaseSpareArenaMemory();
         return extra();
     }
@@ -194,6 +202,7 @@ TEST_F(MemoryArenaTest, TheNextArenasReuseWhatTheLastGaveBack)
             EXPECT_EQ(extra(), afterFirst) << "round " << round;
         for (void* block : blocks)
             ASSERT_TRUE(base::freeArenaBlock(block));
+        base::releaseQuarantinedArenaBlocks();
         base::makeArenaCurrent(nullptr);
     }
     EXPECT_LE(extra(), spareArenaBytesLimit);

@@ -1,9 +1,11 @@
 // Under AddressSanitizer an arena's blocks are checked as the sanitizer's
-// heap checks its own: touching a block's redzone, a freed block or the
-// chunk's bytes not handed out is reported, and so is freeing a block
-// twice or an address inside one; freed blocks wait before they are handed
-// out again, and the leak checker sees the heap's blocks that only arena
-// blocks point to.
+// heap checks its own: touching a block's redzone, a freed block, the
+// chunk's bytes not handed out or a mapping given back is reported, and so
+// is freeing a block twice, an address inside one or a block in another
+// form than it was made in; freed blocks wait before they are handed out
+// again, whatever becomes of their arena; the blocks live at exit are
+// reported as leaks, and the leak checker sees the heap's blocks that only
+// arena blocks point to.
 
 #include "base/MemoryArena.h"
 
@@ -55,11 +57,10 @@ TEST_F(ArenaCheckDeathTest, FreeingABlockTwiceIsReported)
     char* first = block(48);
     char* second = block(48);
     ASSERT_TRUE(base::freeArenaBlock(first));
-    base::makeArenaCurrent(nullptr);
+    base::releaseQuarantinedArenaBlocks();
     EXPECT_DEATH(base::freeArenaBlock(first), "attempting double-free of a memory arena's block");
     EXPECT_DEATH(base::freeArenaBlock(second + 16), "attempting free inside a memory arena's block");
     // A large block's own mapping.
-    base::makeArenaCurrent(&arena());
     char* large = block(100000);
     ASSERT_TRUE(base::freeArenaBlock(large));
     EXPECT_DEATH(base::freeArenaBlock(large), "attempting double-free of a memory arena's block");
@@ -87,22 +88,176 @@ TEST_F(ArenaCheckDeathTest, TouchingAFreedBlockOrAChunkNotHandedOutIsReported)
     // The chunk's next slot, not handed out.
     EXPECT_DEATH(scribble(last + 96, 1), "use-after-poison");
     // Still poisoned once out of the quarantine, in its free list.
-    base::makeArenaCurrent(nullptr);
+    base::releaseQuarantinedArenaBlocks();
     EXPECT_DEATH(scribble(freed + 8, 1), "use-after-poison");
 }
 
+// The 48-byte blocks the next 1000 allocations hand out, each freed at
+// once, are not `freed`.
+void expectNotHandedOutAgain(const char* freed)
+{
+    for (int k = 0; k < 1000; ++k) {
+        void* next = base::allocateInCurrentArena(48, 16);
+        ASSERT_NE(next, freed) << "allocation " << k;
+        ASSERT_TRUE(base::freeArenaBlock(next));
+    }
+}
+
 // A freed block is handed out again only once many others were freed
-// after it, or its arena was made not current.
+// after it, also when its arena stopped being current meanwhile (and its
+// chunk, were the block freed for good, would be empty).
 TEST_F(ArenaCheckTest, AFreedBlockWaitsBeforeItIsHandedOutAgain)
 {
-    char* freed = block(48);
-    ASSERT_TRUE(base::freeArenaBlock(freed));
-    std::vector<char*> blocks;
-    for (int k = 0; k < 1000; ++k) {
-        blocks.push_back(block(48));
-        ASSERT_NE(blocks.back(), freed);
-        ASSERT_TRUE(base::freeArenaBlock(blocks.back()));
+    for (bool switched : {false, true}) {
+        for (bool toAnother : {false, true}) {
+            SCOPED_TRACE(!switched ? "staying current" : toAnother ? "with another current" : "with none current");
+            MemoryArena own;
+            MemoryArena other;
+            base::makeArenaCurrent(&own);
+            char* freed = block(48);
+            ASSERT_TRUE(base::freeArenaBlock(freed));
+            if (switched)
+                base::makeArenaCurrent(toAnother ? &other : nullptr);
+            base::makeArenaCurrent(&own);
+            expectNotHandedOutAgain(freed);
+            base::makeArenaCurrent(&arena());
+        }
     }
+}
+
+// A closed arena's freed blocks, freed before or after the close, keep
+// their chunk while they wait: it serves no other arena.
+TEST_F(ArenaCheckDeathTest, AClosedArenasFreedBlocksWait)
+{
+    for (bool freedAfterTheClose : {false, true}) {
+        SCOPED_TRACE(freedAfterTheClose ? "freed after the close" : "freed before the close");
+        char* freed;
+        {
+            MemoryArena closing;
+            base::makeArenaCurrent(&closing);
+            freed = block(48);
+            if (!freedAfterTheClose)
+                ASSERT_TRUE(base::freeArenaBlock(freed));
+        }
+        if (freedAfterTheClose)
+            ASSERT_TRUE(base::freeArenaBlock(freed));
+        MemoryArena next;
+        base::makeArenaCurrent(&next);
+        expectNotHandedOutAgain(freed);
+        EXPECT_DEATH(scribble(freed, 1), "use-after-poison");
+        base::makeArenaCurrent(&arena());
+    }
+}
+
+// A mapping given back once the kept ones are full is unmapped later, with
+// its neighbours; until then it stays poisoned.
+TEST_F(ArenaCheckDeathTest, AMappingGivenBackStaysPoisonedUntilUnmapped)
+{
+    base::releaseQuarantinedArenaBlocks();
+    base::releaseSpareArenaMemory();
+    char* kept = block(base::spareArenaBytesLimit - 65536);
+    char* givenBack = block(200000);
+    scribble(givenBack, 200000);
+    ASSERT_TRUE(base::freeArenaBlock(kept));
+    ASSERT_TRUE(base::freeArenaBlock(givenBack));
+    base::releaseQuarantinedArenaBlocks();
+    EXPECT_DEATH(scribble(givenBack, 1), "use-after-poison");
+    EXPECT_DEATH(scribble(givenBack + 150000, 1), "use-after-poison");
+}
+
+using base::AllocationKind;
+using base::BlockForm;
+
+constexpr BlockForm plain{AllocationKind::plain, 0, 0};
+
+constexpr BlockForm scalar(std::size_t bytes, std::size_t alignment = 0)
+{
+    return {AllocationKind::scalarNew, alignment, bytes};
+}
+
+constexpr BlockForm array(std::size_t bytes, std::size_t alignment = 0)
+{
+    return {AllocationKind::arrayNew, alignment, bytes};
+}
+
+// A small and a large block made as `made` (whose size it gives) and freed
+// as `freed`.
+struct FormCase {
+    BlockForm made;
+    BlockForm freed;
+    // The report; none when the forms agree.
+    const char* report;
+};
+
+const FormCase formCases[] = {
+    {array(24), scalar(0), "alloc-dealloc-mismatch \\(operator new \\[\\] vs operator delete\\)"},
+    {scalar(24), array(0), "alloc-dealloc-mismatch \\(operator new vs operator delete \\[\\]\\)"},
+    {{AllocationKind::plain, 0, 24}, scalar(0), "alloc-dealloc-mismatch \\(malloc vs operator delete\\)"},
+    {scalar(24), plain, "alloc-dealloc-mismatch \\(operator new vs free\\)"},
+    {scalar(24, 64), scalar(0), "new-delete-type-mismatch \\(made with alignment 64, freed with 0\\)"},
+    {scalar(24), scalar(16), "new-delete-type-mismatch \\(made of (1000)?24 bytes, freed as (1000)?16\\)"},
+    {array(24, 64), array(24, 32), "new-delete-type-mismatch"},
+    {scalar(24), scalar(0), nullptr},
+    {scalar(24), scalar(24), nullptr},
+    {array(24, 64), array(24, 64), nullptr},
+    {array(24, 64), array(0, 64), nullptr},
+};
+
+// The size of a case's large block, and the size a sized free tells.
+BlockForm larger(BlockForm form)
+{
+    if (form.bytes != 0)
+        form.bytes += 100000;
+    return form;
+}
+
+TEST_F(ArenaCheckDeathTest, FreeingInAnotherFormIsReported)
+{
+    for (const FormCase& form : formCases) {
+        for (bool large : {false, true}) {
+            const BlockForm made = large ? larger(form.made) : form.made;
+            const BlockForm freed = large ? larger(form.freed) : form.freed;
+            SCOPED_TRACE(testing::Message() << (form.report ? form.report : "agreeing forms") << ", " << made.bytes
+                                            << " bytes");
+            void* memory = base::allocateInCurrentArena(made.bytes, made.alignment ? made.alignment : 16, made);
+            ASSERT_NE(memory, nullptr);
+            if (form.report != nullptr)
+                EXPECT_DEATH(base::freeArenaBlock(memory, freed), form.report);
+            else
+                EXPECT_TRUE(base::freeArenaBlock(memory, freed));
+        }
+    }
+}
+
+TEST_F(ArenaCheckDeathTest, BlocksLiveAtExitAreReportedWithTheirSizes)
+{
+    // The child runs this test alone, without the blocks others left live.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            base::reportArenaLeaksAtExit();
+            block(24);
+            base::allocateInCurrentArena(100000, 16, scalar(100000));
+            base::freeArenaBlock(block(48));
+            std::exit(0);
+        },
+        "detected memory leaks in memory arenas: 100024 byte\\(s\\) in 2 block\\(s\\)\n"
+        ".*leak of (24 byte\\(s\\) at 0x[0-9a-f]+, made by malloc|100000 byte\\(s\\) at 0x[0-9a-f]+, made by operator new)\n"
+        ".*leak of (24|100000) byte");
+    // A block that outlived its arena but was freed before the exit.
+    EXPECT_EXIT(
+        {
+            base::reportArenaLeaksAtExit();
+            char* survivor;
+            {
+                MemoryArena closing;
+                base::makeArenaCurrent(&closing);
+                survivor = block(24);
+            }
+            base::freeArenaBlock(survivor);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Stores a new heap block in the arena's `holder` alone.
