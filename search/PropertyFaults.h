@@ -19,6 +19,10 @@ private:
     bool met_ = false;
 };
 
+// Whether a failure met now would still tell the check something: none
+// noted yet, or no record (a stage used without a checker).
+inline bool propertyFaultsWanted(const PropertyFaults* faults) { return !faults || !faults->met(); }
+
 // Notes the failure in `faults` (none: a stage used without a checker) and,
 // with the verbose flag set, writes `what`, the failure's message and a
 // line end on standard error.

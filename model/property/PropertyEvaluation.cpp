@@ -244,13 +244,7 @@ bool PropertyEvaluation::failsOn(const Forms& forms, const GlobalState& state)
 {
     for (const Conjunction& conjunction : forms.failing) {
         StateList states;
-        GlobalState* copy = state.clone();
-        try {
-            states.push_back(copy);
-        } catch (...) {
-            copy->release();
-            throw;
-        }
+        appendOwned(states, state.clone());
         StateListOwner owner(states);
         for (const TCTLExpressionHandle& term : conjunction) {
             term->restrict(states);

@@ -9,6 +9,16 @@ void releaseAll(StateList& states)
     states.clear();
 }
 
+void appendOwned(StateList& states, GlobalState* state)
+{
+    try {
+        states.push_back(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
+}
+
 std::ostream& operator<<(std::ostream& out, const TCTLExpression& expression)
 {
     expression.print(out);

@@ -68,6 +68,9 @@ public:
 
 // Releases every state of the list to its pool and empties the list.
 void releaseAll(StateList& states);
+// Appends the state, which the list's owner then releases; when the list
+// cannot grow the state is released and the exception passes.
+void appendOwned(StateList& states, GlobalState* state);
 
 // Owns the states of a list while it is in scope: releases those still in
 // it at the end of the scope (also when an exception passes), unless

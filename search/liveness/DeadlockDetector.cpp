@@ -46,7 +46,9 @@ void DeadlockDetector::setProperty(const char* key, void* value)
     if (key == option::SYSTEM)
         system_ = static_cast<System*>(value);
     else if (key == option::EXPRESSION)
-        property_ = value ? std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value), PropertyEvaluation::Use::fails) : nullptr;
+        property_ = value ? std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value),
+                                                                 PropertyEvaluation::Use::fails)
+                          : nullptr;
     else if (key == option::PROPERTY_FAULTS)
         faults_ = static_cast<PropertyFaults*>(value);
 }

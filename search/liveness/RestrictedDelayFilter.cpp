@@ -102,7 +102,8 @@ void RestrictedDelayFilter::setProperty(const char* key, void* value)
         active_ = nullptr;
         property_.reset();
         if (value) {
-            property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value), PropertyEvaluation::Use::holding);
+            property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value),
+                                                             PropertyEvaluation::Use::holding);
             active_ = &property_->whereNothingFails();
         }
     }
@@ -133,12 +134,7 @@ bool RestrictedDelayFilter::holdsClocks(GlobalState* state, size_t k)
 StateList RestrictedDelayFilter::splitByDeadlock(GlobalState* state, size_t k)
 {
     StateList pieces;
-    try {
-        pieces.push_back(state);
-    } catch (...) {
-        state->release();
-        throw;
-    }
+    appendOwned(pieces, state);
     for (const TCTLExpressionHandle& term : conjunction(k)) {
         if (pieces.empty())
             break;
@@ -183,7 +179,7 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
     if (!property_)
         return;
     active_ = &property_->on(*s);
-    if (!active_->failing.empty() && failuresWanted() && PropertyEvaluation::failsOn(*active_, *s))
+    if (!active_->failing.empty() && propertyFaultsWanted(faults_) && PropertyEvaluation::failsOn(*active_, *s))
         noteFailure();
     const size_t holding = holdingCount();
     const size_t all = conjunctionCount();
@@ -242,7 +238,7 @@ void RestrictedDelayFilter::crossAll(GlobalState* s, const Transition* const* ed
         for (size_t j = 0; j < excluded.size(); ++j) {
             if (j == current || excluded[j])
                 continue;
-            if (j >= holding && !failuresWanted())
+            if (j >= holding && !propertyFaultsWanted(faults_))
                 break;
             StateList entered = enterConjunction(s, zone, current, j);
             StateListOwner pendingEntered(entered);

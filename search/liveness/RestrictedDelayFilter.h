@@ -84,8 +84,6 @@ private:
     const Conjunction& conjunction(size_t k) const;
     size_t holdingCount() const { return active_ ? active_->holding.size() : 0; }
     size_t conjunctionCount() const { return active_ ? active_->holding.size() + active_->failing.size() : 0; }
-    // Whether a failure met now would still tell the check something.
-    bool failuresWanted() const { return !faults_ || !faults_->met(); }
     void noteFailure();
 
     base::Handle<System> system_;

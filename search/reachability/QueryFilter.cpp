@@ -21,7 +21,8 @@ void QueryFilter::setProperty(const char* key, void* value)
     if (key != option::EXPRESSION)
         return;
     property_.reset();
-    property_ = std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value), PropertyEvaluation::Use::holding);
+    property_ =
+        std::make_unique<PropertyEvaluation>(static_cast<TCTLExpression*>(value), PropertyEvaluation::Use::holding);
 }
 
 const std::vector<Conjunction>& QueryFilter::getConjunctions() const
@@ -49,13 +50,7 @@ void QueryFilter::emit(const Conjunction& conjunction, bool inPieces, GlobalStat
         return;
     }
     StateList pieces;
-    GlobalState* copy = state->clone();
-    try {
-        pieces.push_back(copy);
-    } catch (...) {
-        copy->release();
-        throw;
-    }
+    appendOwned(pieces, state->clone());
     StateListOwner owner(pieces);
     try {
         for (const TCTLExpressionHandle& term : conjunction)
@@ -71,8 +66,7 @@ void QueryFilter::emit(const Conjunction& conjunction, bool inPieces, GlobalStat
 void QueryFilter::query(GlobalState* state)
 {
     const PropertyEvaluation::Forms& forms = property_->on(*state);
-    const bool failureWanted = !faults_ || !faults_->met();
-    if (!forms.failing.empty() && failureWanted && PropertyEvaluation::failsOn(forms, *state))
+    if (!forms.failing.empty() && propertyFaultsWanted(faults_) && PropertyEvaluation::failsOn(forms, *state))
         notePropertyFault(faults_, failureText, property_->lastFailure());
     const std::vector<Conjunction>& conjunctions = forms.holding;
     const size_t n = conjunctions.size();
