@@ -19,6 +19,9 @@
 //                                 of the fan (30 to 300 branches), whose
 //                                 later arrivals are smaller, under every
 //                                 reduction unless --reduction is given
+//   end_to_end --template-clocks  the properties over the processes' own
+//                                 clocks of Fischer 4 to 7 (k = 2), which
+//                                 no term of can fail
 //   end_to_end FAMILY SIZE ...    every property of the instances named
 //   --safety                      only the safety property (the first)
 //   --property N                  only the N-th property (from 1)
@@ -82,6 +85,14 @@ std::vector<Instance> chainInstances()
             {"fan", 30, all},               {"fan", 100, all},              {"fan", 300, all}};
 }
 
+std::vector<Instance> templateClockInstances()
+{
+    return {{"fischer-template-clocks", 4, all},
+            {"fischer-template-clocks", 5, all},
+            {"fischer-template-clocks", 6, all},
+            {"fischer-template-clocks", 7, all}};
+}
+
 double perInsert(long count, long inserts) { return inserts > 0 ? double(count) / double(inserts) : 0.0; }
 
 const char* verdict(const PropertyRun& run)
@@ -117,7 +128,8 @@ bool checkAndPrint(const models::BenchmarkModel& model, size_t p, int order, int
 
 void usage()
 {
-    std::fprintf(stderr, "usage: end_to_end [--reference | --stores | --chains] [--safety] [--property N]\n"
+    std::fprintf(stderr, "usage: end_to_end [--reference | --stores | --chains | --template-clocks]\n"
+                         "                  [--safety] [--property N]\n"
                          "                  [--order bfs|dfs] [--reduction 0|1|2|all] [--limit SECONDS]\n"
                          "                  [FAMILY SIZE]...\n");
     std::exit(2);
@@ -131,6 +143,7 @@ int main(int argc, char** argv)
     bool reference = false;
     bool stores = false;
     bool chains = false;
+    bool templateClocks = false;
     bool safetyOnly = false;
     std::vector<size_t> only;
     std::vector<int> orders = {0, 1};
@@ -143,6 +156,8 @@ int main(int argc, char** argv)
             stores = true;
         } else if (std::strcmp(argv[i], "--chains") == 0) {
             chains = true;
+        } else if (std::strcmp(argv[i], "--template-clocks") == 0) {
+            templateClocks = true;
         } else if (std::strcmp(argv[i], "--safety") == 0) {
             safetyOnly = true;
         } else if (std::strcmp(argv[i], "--property") == 0 && i + 1 < argc) {
@@ -175,6 +190,7 @@ int main(int argc, char** argv)
         instances = reference ? referenceInstances()
                     : stores  ? storeInstances()
                     : chains  ? chainInstances()
+                    : templateClocks ? templateClockInstances()
                               : smallInstances();
     if (reductions.empty())
         reductions = chains ? std::vector<int>{0, 1, 2} : std::vector<int>{1};

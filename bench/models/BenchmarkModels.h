@@ -31,6 +31,11 @@ struct BenchmarkModel {
 // there is no deadlock and P1.req --> P1.wait holds either way.
 BenchmarkModel fischer(int processes, int k, int waitBound);
 
+// Fischer's protocol with k = wait_bound = 2 and properties over the
+// processes' own clocks: a process stays in req at most 2 time units, and
+// P1 and P2 are never both in cs, whatever their clocks read.
+BenchmarkModel fischerTemplateClocks(int processes);
+
 // The train-gate controller for `trains` trains (at least 2): trains
 // approach, may be stopped, and cross; the gate keeps a queue of the
 // stopped trains. At most one train crosses, Train1.Appr --> Train1.Cross,

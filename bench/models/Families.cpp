@@ -6,7 +6,7 @@ const std::vector<std::string>& families()
 {
     static const std::vector<std::string> names = {"fischer", "fischer-broken", "train-gate", "csma-cd", "fddi",
                                                     "independent-clocks", "reset-and-wait", "ladder",
-                                                    "ladder-committed", "fan"};
+                                                    "ladder-committed", "fan", "fischer-template-clocks"};
     return names;
 }
 
@@ -32,6 +32,8 @@ bool generate(const std::string& family, int size, BenchmarkModel& model)
         model = ladder(size, true);
     else if (family == "fan" && size >= 1)
         model = fan(size);
+    else if (family == "fischer-template-clocks")
+        model = fischerTemplateClocks(size);
     else
         return false;
     return true;

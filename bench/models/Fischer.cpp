@@ -2,6 +2,8 @@
 #include "bench/models/NetworkDocument.h"
 #include "bench/models/PropertyText.h"
 
+#include <algorithm>
+
 namespace models {
 
 // A process waits for the shared id to be free, requests within k time
@@ -39,6 +41,28 @@ BenchmarkModel fischer(int processes, int k, int waitBound)
         {"A[] not deadlock", true},
         {"P1.req --> P1.wait", true},
         {"E<> P1.cs", true},
+    };
+    return model;
+}
+
+BenchmarkModel fischerTemplateClocks(int processes)
+{
+    BenchmarkModel model = fischer(processes, 2, 2);
+    model.name = "fischer-template-clocks-" + std::to_string(processes);
+    std::string disjuncts;
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0)
+            disjuncts += " || ";
+        disjuncts += "(P1.cs && P2.cs && P";
+        disjuncts += std::to_string(1 + i % std::min(processes, 5));
+        disjuncts += ".x > ";
+        disjuncts += std::to_string(i);
+        disjuncts += ")";
+    }
+    model.properties = {
+        {"A[] P1.req imply P1.x <= 2", true},
+        {"E<> P1.cs && P2.cs && P1.x > 7", false},
+        {"E<> " + disjuncts, false},
     };
     return model;
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -527,30 +529,93 @@ int Program::run(PublicState& state, int start) const
     }
 }
 
+namespace {
+
+// A slot of the operand stack as mayFail follows it: its value when the
+// code fixes it (a pushed constant, or the reference of an element that
+// constants name), none otherwise.
+using KnownSlot = std::optional<int32_t>;
+
+// Joins the stacks of two paths into a jump target; false when their
+// depths differ.
+bool joinStacks(std::vector<KnownSlot>& into, const std::vector<KnownSlot>& other)
+{
+    if (into.size() != other.size())
+        return false;
+    for (size_t k = 0; k < into.size(); ++k)
+        if (into[k] != other[k])
+            into[k].reset();
+    return true;
+}
+
+} // namespace
+
 bool Program::mayFail(int start) const
 {
     // Far below the stack's slots: one word pushes at most one slot.
     constexpr int64_t longestStraightCode = 512;
     const int64_t end = int64_t(code_.size());
-    int64_t furthestJump = 0;
+    std::vector<KnownSlot> stack;
+    // The stacks that forward jumps bring to their targets.
+    std::map<int64_t, std::vector<KnownSlot>> atTarget;
+    // Whether the word at pc follows the one before it (no JMP between).
+    bool fallsThrough = true;
+    auto pop = [&](size_t n) {
+        if (stack.size() < n)
+            return false;
+        stack.resize(stack.size() - n);
+        return true;
+    };
+    auto jumpTo = [&](int64_t target) {
+        auto [found, added] = atTarget.emplace(target, stack);
+        return added || joinStacks(found->second, stack);
+    };
     for (int64_t pc = start; pc >= 0 && pc < end && pc - start < longestStraightCode;) {
+        if (auto found = atTarget.find(pc); found != atTarget.end()) {
+            if (!fallsThrough)
+                stack = std::move(found->second);
+            else if (!joinStacks(stack, found->second))
+                return true;
+            fallsThrough = true;
+            atTarget.erase(found);
+        }
         const int32_t op = code_[size_t(pc)];
+        const bool hasOperandWord = op == opcode::PUSH || op == opcode::LINE || op == opcode::JMP || op == opcode::JMPZ;
+        if (hasOperandWord && pc + 1 >= end)
+            return true;
+        const int32_t operand = hasOperandWord ? code_[size_t(pc + 1)] : 0;
+        if (!fallsThrough) {
+            // Code no path reaches; only its length matters.
+            if (op == opcode::HALT)
+                return !atTarget.empty();
+            pc += hasOperandWord ? 2 : 1;
+            continue;
+        }
         switch (op) {
         case opcode::HALT:
-            return furthestJump > pc;
+            return !atTarget.empty();
         case opcode::JMP:
-        case opcode::JMPZ: {
-            if (pc + 1 >= end || code_[size_t(pc + 1)] <= pc)
+            if (operand <= pc || !jumpTo(operand))
                 return true;
-            furthestJump = std::max<int64_t>(furthestJump, code_[size_t(pc + 1)]);
-            pc += 2;
+            fallsThrough = false;
             break;
-        }
+        case opcode::JMPZ:
+            if (operand <= pc || !pop(1) || !jumpTo(operand))
+                return true;
+            break;
         case opcode::PUSH:
+            stack.emplace_back(operand);
+            break;
         case opcode::LINE:
-            pc += 2;
+        case opcode::NOP:
             break;
         case opcode::LOADVAR:
+        case opcode::UMINUS:
+        case opcode::NOT:
+            if (!pop(1))
+                return true;
+            stack.emplace_back();
+            break;
         case opcode::PLUS:
         case opcode::MULT:
         case opcode::BAND:
@@ -562,18 +627,49 @@ bool Program::mayFail(int start) const
         case opcode::EQ:
         case opcode::MIN:
         case opcode::MAX:
-        case opcode::UMINUS:
-        case opcode::NOT:
-        case opcode::COPY:
-        case opcode::POP:
-        case opcode::SWAP:
-        case opcode::CEXPR:
-        case opcode::NOP:
-            ++pc;
+            if (!pop(2))
+                return true;
+            stack.emplace_back();
             break;
+        case opcode::CEXPR:
+            if (!pop(4))
+                return true;
+            stack.emplace_back();
+            break;
+        case opcode::COPY:
+            if (stack.empty())
+                return true;
+            stack.push_back(stack.back());
+            break;
+        case opcode::POP:
+            if (!pop(1))
+                return true;
+            break;
+        case opcode::SWAP:
+            if (stack.size() < 2)
+                return true;
+            std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
+            break;
+        case opcode::ARRAY: {
+            // Safe only where constants name an element that exists: a
+            // process member, a field, a cell at a constant index.
+            if (stack.size() < 2)
+                return true;
+            const KnownSlot index = stack.back();
+            const KnownSlot reference = stack[stack.size() - 2];
+            if (!index || !reference || *index < 0 || *reference < 0 || *reference >= variables_->size())
+                return true;
+            const Variable* element = (*variables_)[*reference]->getChild(*index);
+            if (!element)
+                return true;
+            pop(2);
+            stack.emplace_back(element->getTableIndex());
+            break;
+        }
         default:
             return true;
         }
+        pc += hasOperandWord ? 2 : 1;
     }
     return true;
 }

@@ -97,7 +97,9 @@ public:
     // Whether a run from `start` may throw CannotEvaluateExpression. False
     // only for straight code that reaches HALT, with forward jumps that
     // stay before it, short enough not to fill the stack, and with no
-    // division, shift, array access, write or call.
+    // division, shift, write or call, whose array accesses all name, by
+    // constants, an element that exists (a process member, a record field,
+    // a cell at a constant index in range).
     bool mayFail(int start) const;
 
     // One line per instruction: "<index>: <mnemonic>", with " <operand>"

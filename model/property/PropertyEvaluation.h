@@ -4,26 +4,31 @@
 #include "base/Exceptions.h"
 #include "model/property/TCTLExpression.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class Expression;
 class GlobalState;
+class TCTLVisitor;
 
 // A property evaluated per valuation as it is written: a conjunction ends
 // at its first false part, a disjunction at its first true part, a
 // negation swaps true and false and keeps a failure, and a valuation where
 // the evaluation fails is neither true nor false. Its terms are discrete
-// predicates, single clock constraints and deadlock; whether a term fails
-// depends on the locations and integers alone (a clock constraint fails
-// when its clocks or its bound do), never on the zone.
+// predicates, single clock constraints and deadlock; a term is evaluated
+// only on the valuations that the terms before it leave open, and only
+// there can it fail. Whether a term fails depends on the locations and
+// integers alone (a clock constraint fails when its clocks or its bound
+// do, or when its bound is out of a zone's range), never on the zone.
 //
-// For each set of failing terms the property is then three two-valued
-// expressions over the other terms: where it holds, where it does not hold
-// (false or failing) and where its evaluation fails. Where no term fails
-// they are the property itself, its negation and nowhere.
+// A property none of whose terms can fail is its own normal form, as
+// compiled. Otherwise it is evaluated on each state's zone by one walk of
+// its tree: each term splits the parts it is handed into the parts where
+// it holds, where it is false and where it fails, so the parts of the
+// property are conjunctions of the clock and deadlock terms met on the way
+// (the discrete terms are decided on the state), as many as the zone has
+// pieces.
 class PropertyEvaluation {
 public:
     // The forms a caller reads: the holding part (holding and
@@ -31,7 +36,7 @@ public:
     // (fails); failing is always there.
     enum class Use { holding, fails };
 
-    // The property on states whose failing terms are the same.
+    // The property on one state, or on every state where no term can fail.
     struct Forms {
         // Where the property holds, in disjunctive normal form (no
         // conjunction: nowhere), and per conjunction whether evaluating its
@@ -46,24 +51,30 @@ public:
     };
 
     // The property as compiled (not null), for forms of the given use.
-    // Throws what building the forms where no term fails throws.
+    // Throws what building its normal form throws (memory).
     PropertyEvaluation(const TCTLExpressionHandle& property, Use use);
     ~PropertyEvaluation();
     PropertyEvaluation(const PropertyEvaluation&) = delete;
     PropertyEvaluation& operator=(const PropertyEvaluation&) = delete;
 
-    // The forms where no term fails.
+    // The forms of a property none of whose terms can fail.
     const Forms& whereNothingFails() const { return plain_; }
-    // Whether the forms differ from those where nothing fails on some
-    // state: some term may fail, and the property is not that term alone.
-    bool hasFailingForms() const;
-    // The forms for the state's locations and integers, whose terms are
-    // evaluated for it; valid until the next call. A failure of a term is
-    // kept as lastFailure. Throws what building new forms throws (memory).
-    const Forms& on(GlobalState& state);
-    // The failure of the first failing term of the state given to the last
-    // call of `on` whose forms have a failing part.
+    // Whether some term may fail: the forms are then made per state.
+    bool mayFail() const { return mayFail_; }
+    // The forms on the state's zone, whose terms are evaluated for it as
+    // far as the written order reaches; the forms where nothing fails when
+    // no term may fail. Valid until the next call. The first failure met
+    // is kept as lastFailure. The state is not changed. Throws what the
+    // deadlock terms and memory throw.
+    const Forms& on(const GlobalState& state);
+    // The failure of the first failing term met by the last call of `on`
+    // whose forms have a failing part.
     const CannotEvaluateExpression& lastFailure() const { return *failure_; }
+
+    // Visits, for the extrapolation, the negation of every clock term that
+    // is evaluated before a term that may fail: where such a term does not
+    // hold, the evaluation goes on to the failing term or stops short of it.
+    void acceptNegatedClockTermsBeforeFailures(TCTLVisitor& visitor) const;
 
     // Whether the evaluation fails somewhere in the state's zone: some
     // conjunction of forms.failing leaves a part of it. The state is not
@@ -72,24 +83,19 @@ public:
 
 private:
     struct Node;
-    // The run-time expressions a term evaluates before it applies.
-    struct Term {
-        std::vector<Expression*> parts;
-    };
+    struct Piece;
+    struct Parts;
+    class Walk;
 
     std::unique_ptr<Node> build(const TCTLExpressionHandle& expression);
-    std::unique_ptr<Node> term(const TCTLExpressionHandle& expression, Term parts);
-    Forms formsFor(const std::vector<bool>& failing) const;
+    std::unique_ptr<Node> term(const TCTLExpressionHandle& expression, std::vector<Expression*> parts);
 
     TCTLExpressionHandle property_;
     Use use_;
     std::unique_ptr<Node> root_;
-    // The terms that may fail, in written order.
-    std::vector<Term> terms_;
+    bool mayFail_ = false;
     Forms plain_;
-    // Forms by failing terms; bounded, emptied when full.
-    std::map<std::vector<bool>, Forms> byFailures_;
-    std::vector<bool> probe_;
+    Forms current_;
     std::optional<CannotEvaluateExpression> failure_;
 };
 

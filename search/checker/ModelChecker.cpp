@@ -160,9 +160,7 @@ void ModelChecker::addPropertyBounds(AbstractJob* job, NormalisationInfo& bounds
 {
     const TCTLExpressionHandle property = searchedProperty(job);
     property->accept(bounds);
-    PropertyEvaluation evaluation(property, PropertyEvaluation::Use::fails);
-    if (evaluation.hasFailingForms())
-        evaluation.whereNothingFails().fails->accept(bounds);
+    PropertyEvaluation(property, PropertyEvaluation::Use::fails).acceptNegatedClockTermsBeforeFailures(bounds);
 }
 
 void ModelChecker::modelCheck(AbstractJob* job)

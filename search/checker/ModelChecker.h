@@ -119,9 +119,9 @@ private:
     void applySettings();
     // The compiled property, negated for A[] and A<>.
     TCTLExpressionHandle searchedProperty(AbstractJob* job);
-    // Adds the searched property's clock bounds to `bounds`; where some
-    // term may fail, those of its negation too, as the property is then
-    // evaluated with clock terms negated where a later term fails.
+    // Adds the searched property's clock bounds to `bounds`, and those of
+    // the negation of each clock term evaluated before a term that may
+    // fail: where such a term does not hold, the evaluation goes on.
     void addPropertyBounds(AbstractJob* job, NormalisationInfo& bounds);
     // Runs a liveness or leads-to search from `start` (none: continue the
     // kept search) into a trace-stop sink; its answer, found meaning a

@@ -92,7 +92,7 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
             diagram_ = CDD();
             return false;
         }
-        TCTLExpression* negation = property_ ? property_->on(*state).fails.get() : nullptr;
+        TCTLExpression* negation = property_ ? property_->on(*delayed).fails.get() : nullptr;
         if (!negation) {
             releaseAll(pieces);
         } else {

@@ -178,9 +178,9 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
 {
     if (!property_)
         return;
-    active_ = &property_->on(*s);
-    if (!active_->failing.empty() && propertyFaultsWanted(faults_) && PropertyEvaluation::failsOn(*active_, *s))
-        noteFailure();
+    active_ = &property_->whereNothingFails();
+    if (property_->mayFail() && !judgeOnModelStates(s))
+        return;
     const size_t holding = holdingCount();
     const size_t all = conjunctionCount();
     std::vector<bool> excluded(all, false);
@@ -227,6 +227,22 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
     }
     if (crossing)
         crossAll(s, edges, excluded, found);
+}
+
+bool RestrictedDelayFilter::judgeOnModelStates(const GlobalState* s)
+{
+    HeldState model(s->clone());
+    if (!system_->applyInvariants(model.get()))
+        return false;
+    HeldState reach(model.get()->clone());
+    if (canDelay(*system_, reach.get())) {
+        reach.get()->delay();
+        system_->applyInvariants(reach.get());
+    }
+    active_ = &property_->on(*reach.get());
+    if (!active_->failing.empty() && propertyFaultsWanted(faults_) && PropertyEvaluation::failsOn(*active_, *model.get()))
+        noteFailure();
+    return true;
 }
 
 void RestrictedDelayFilter::crossAll(GlobalState* s, const Transition* const* edges,

@@ -35,9 +35,11 @@
 //
 // A run that meets a valuation where the evaluation fails goes no further
 // there, and the failure is noted: where the successor holds such a
-// valuation, or where a delay reaches one from the region without leaving
-// it first (found by crossing into the conjunctions of the failing part as
-// into another conjunction's region).
+// valuation within the invariants, or where a delay reaches one from the
+// region without leaving it first (found by crossing into the conjunctions
+// of the failing part as into another conjunction's region). Where a term
+// may fail, the forms are those on the successor's delay within the
+// invariants, so valuations that are no states of the model never count.
 //
 // Settings: option::EXPRESSION (a TCTLExpression*, replaces the property),
 // option::SYSTEM (kept counted) and option::PROPERTY_FAULTS (a
@@ -75,6 +77,11 @@ private:
     class Found;
 
     void putPieces(GlobalState* state, const Transition* const* edges);
+    // For a property that may fail: makes the active forms those on the
+    // valuations of the successor and its delay that are states of the
+    // model (within the invariants) and notes a failure on the successor's
+    // own. False when the successor holds no state of the model.
+    bool judgeOnModelStates(const GlobalState* s);
     void crossAll(GlobalState* state, const Transition* const* edges, const std::vector<bool>& excluded,
                   Found& found);
     void emit(GlobalState* state, const Transition* const* edges);

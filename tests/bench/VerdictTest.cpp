@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Benchmarks, KnownVerdicts,
                          testing::Values(Case{"fischer", 3}, Case{"fischer-broken", 2}, Case{"fischer-broken", 3},
                                          Case{"train-gate", 3}, Case{"csma-cd", 3}, Case{"fddi", 3},
                                          Case{"independent-clocks", 3}, Case{"reset-and-wait", 40},
-                                         Case{"ladder", 6}, Case{"ladder-committed", 6}, Case{"fan", 5}),
+                                         Case{"ladder", 6}, Case{"ladder-committed", 6}, Case{"fan", 5},
+                                         Case{"fischer-template-clocks", 3}),
                          [](const testing::TestParamInfo<Case>& info) {
                              std::string name = info.param.family + "_" + std::to_string(info.param.size);
                              for (char& c : name)

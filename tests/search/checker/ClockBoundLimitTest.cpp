@@ -96,11 +96,6 @@ const Case cases[] = {
     {&reset, "A[] not T.C"},
     {&reset, "E<> deadlock"},
     {&reset, "A<> T.C"},
-    {&plain, "E<> T.B && x <= n"},
-    {&plain, "A[] not (T.B && x <= n)"},
-    {&plain, "E[] (T.A || x <= n)"},
-    {&plain, "A<> T.B && x <= n"},
-    {&plain, "T.A --> T.B && x <= n"},
 };
 
 size_t statesInUse(ModelChecker& checker) { return checker.getSystem()->getStatesInUse(); }
@@ -128,6 +123,46 @@ TEST(ClockBoundLimitTest, ChecksStopAndLeaveTheCheckerAsBefore)
             // find again what it has passed.
             const int found = setting.options.representation == 3 ? MAYBE_SATISFIED : SATISFIED;
             EXPECT_EQ(checkProperty(checker, "E<> T.A && k == 3"), found);
+            EXPECT_EQ(statesInUse(checker), before);
+        }
+    }
+}
+
+// In a property the same bound is a failure of its term where the written
+// order reaches it: every run comes to B, where n = 2000000000, and no
+// check decides its property without it.
+TEST(ClockBoundLimitTest, PropertyBoundsBeyondTheRangeFailWhereReached)
+{
+    struct Row {
+        const char* property;
+        int verdict;
+        // Decided by a state found, which bit-state hashing finds as well.
+        bool byWitness = false;
+    };
+    const Row rows[] = {
+        {"E<> T.B && x <= n", MAYBE_SATISFIED},
+        {"A[] not (T.B && x <= n)", MAYBE_SATISFIED},
+        {"E[] (T.A || x <= n)", MAYBE_SATISFIED},
+        {"A<> T.B && x <= n", MAYBE_SATISFIED},
+        {"T.A --> T.B && x <= n", MAYBE_SATISFIED},
+        // Never reached: B is found first, or x < 0 decides.
+        {"E<> T.B || x <= n", SATISFIED, true},
+        {"A[] x >= 0 || x < n", SATISFIED},
+        {"E<> T.C && x < 0 && x <= n", NOT_SATISFIED},
+        {"E<> x > 2 && T.A && x <= n", NOT_SATISFIED},
+        // Reached in B only, after the witness in A.
+        {"E<> (T.A && k == 3) || x <= n", SATISFIED, true},
+    };
+    ParsedModel parsed(plain);
+    for (const Setting& setting : settings) {
+        if (setting.options.representation == 3)
+            continue;
+        ModelChecker checker(&parsed.parsed, &setting.options);
+        const size_t before = statesInUse(checker);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.property) + " with " + setting.name);
+            const bool exact = setting.options.representation < 2 || row.byWitness;
+            EXPECT_EQ(checkProperty(checker, row.property), exact ? row.verdict : MAYBE_SATISFIED);
             EXPECT_EQ(statesInUse(checker), before);
         }
     }
