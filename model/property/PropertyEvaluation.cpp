@@ -405,9 +405,9 @@ const PropertyEvaluation::Forms& PropertyEvaluation::on(const GlobalState& state
     Parts whole;
     whole.add({state.clone(), {}, false});
     Walk::Split split = walk.split(*root_, std::move(whole));
-    for (Piece& piece : split.fails.pieces)
-        current_.failing.push_back(piece.path);
     if (use_ == Use::holding) {
+        for (Piece& piece : split.fails.pieces)
+            current_.failing.push_back(std::move(piece.path));
         for (Piece& piece : split.holds.pieces) {
             current_.holdingCutsToPart.push_back(!piece.withZoneTerms);
             current_.holding.push_back(std::move(piece.path));

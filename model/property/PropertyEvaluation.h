@@ -31,9 +31,9 @@ class TCTLVisitor;
 // pieces.
 class PropertyEvaluation {
 public:
-    // The forms a caller reads: the holding part (holding and
-    // holdingCutsToPart) or the part where the property does not hold
-    // (fails); failing is always there.
+    // The forms a caller reads: the holding and the failing part (holding,
+    // holdingCutsToPart and failing), or the part where the property does
+    // not hold (fails).
     enum class Use { holding, fails };
 
     // The property on one state, or on every state where no term can fail.
