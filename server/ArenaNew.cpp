@@ -97,7 +97,9 @@ constexpr std::uint32_t headerMark = 0x5eaf0a1d;
 
 std::uint8_t shiftOf(std::size_t powerOfTwo) { return std::uint8_t(__builtin_ctzll(powerOfTwo)); }
 
-// A heap block made as `form`, behind its header.
+// A heap block made as `form`, behind its header. Both the header and
+// the bytes after the block up to the end of the C library's block, which
+// an aligned block rounds up to its alignment, are poisoned.
 void* recordedHeapBlock(std::size_t alignment, const BlockForm& form)
 {
     const std::size_t offset = alignment > sizeof(HeapHeader) ? alignment : sizeof(HeapHeader);
@@ -110,6 +112,10 @@ void* recordedHeapBlock(std::size_t alignment, const BlockForm& form)
                             form.alignment == 0 ? noAlignment : shiftOf(form.alignment), form.kind, 0, headerMark};
     std::memcpy(block - sizeof header, &header, sizeof header);
     base::poison(start, offset);
+    if (alignment > defaultAlignment) {
+        const std::size_t rounded = (offset + form.bytes + alignment - 1) & ~(alignment - 1);
+        base::poison(block + form.bytes, rounded - offset - form.bytes);
+    }
     return block;
 }
 
