@@ -813,9 +813,13 @@ void forEachLiveBlock(Visit visit)
 }
 
 // Reports every block still live in an arena as a leak, then the heap's
-// leaks, and aborts when there was any.
+// leaks, and aborts when there was any. The freed blocks' chunks and the
+// mappings kept go back first: the leak checker reads the process's map
+// of its memory once for every mapping it follows pointers in.
 void reportLeaks()
 {
+    releaseQuarantinedArenaBlocks();
+    releaseSpareArenaMemory();
     std::size_t blocks = 0;
     std::size_t bytes = 0;
     forEachLiveBlock([&](void*, const BlockRecord& record) {
