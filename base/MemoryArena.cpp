@@ -861,7 +861,8 @@ bool isRecord(const BlockRecord& record, std::size_t slot)
     constexpr int granulesPerLeafShift = leafShift - 16;
     for (std::uintptr_t granule = address >> 16;; --granule) {
         const std::uintptr_t start = granule << 16;
-        if (chunkStarts.leaves[start >> leafShift] == nullptr && givenBackStarts.leaves[start >> leafShift] == nullptr) {
+        const std::size_t leaf = start >> leafShift;
+        if (chunkStarts.leaves[leaf] == nullptr && givenBackStarts.leaves[leaf] == nullptr) {
             // The whole leaf.
             granule &= ~((std::uintptr_t(1) << granulesPerLeafShift) - 1);
         } else if (chunkStarts.contains(start) || givenBackStarts.contains(start)) {
@@ -913,16 +914,21 @@ bool isRecord(const BlockRecord& record, std::size_t slot)
         }
     }
     const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const char* where = address < start ? "to the left of" : address - start < record.bytes ? "inside of" : "to the right of";
-    const std::uintptr_t distance = address < start ? start - address
-                                    : address - start < record.bytes ? address - start
-                                                                      : address - start - record.bytes;
+    const char* where = "inside of";
+    std::uintptr_t distance = address - start;
+    if (address < start) {
+        where = "to the left of";
+        distance = start - address;
+    } else if (distance >= record.bytes) {
+        where = "to the right of";
+        distance -= record.bytes;
+    }
     char form[64] = "";
     if (record.alignment != 0)
         std::snprintf(form, sizeof form, " aligned to %u", record.alignment);
     writeReport("%p is located %zu bytes %s %zu-byte region [%p,%p), a block of a memory arena, %s, made by %s%s%s\n",
-                reinterpret_cast<void*>(address), std::size_t(distance), where, record.bytes, block, block + record.bytes,
-                record.live ? "live" : "freed", allocationName(record.kind), form,
+                reinterpret_cast<void*>(address), std::size_t(distance), where, record.bytes, block,
+                block + record.bytes, record.live ? "live" : "freed", allocationName(record.kind), form,
                 givenBack ? ", in a chunk given back" : "");
 }
 

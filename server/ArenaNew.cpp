@@ -12,8 +12,9 @@
 // new and check what it checks: its malloc and free check the heap's
 // blocks and the arena checks its own; every block records the form of
 // new that made it, and a free by another form (delete for new[], free for
-// new, delete for malloc) is reported; and at exit every block still live
-// in an arena is reported as a leak, as the sanitizer reports the heap's.
+// new, delete for malloc) is reported; the bytes past an aligned heap
+// block are poisoned; and at exit every block still live in an arena is
+// reported as a leak, as the sanitizer reports the heap's.
 
 #include "base/AddressChecks.h"
 #include "base/MemoryArena.h"

@@ -129,7 +129,8 @@ TEST_F(ArenaCheckTest, AFreedBlockWaitsBeforeItIsHandedOutAgain)
 
 // The quarantine is bounded by the bytes of the blocks' slots, not by
 // their count: a freed block still waits once 20,000 others were freed
-// after it (an upload frees as many), and is still poisoned.
+// after it (four syntaxChecks of the three trains free some 4,500), and
+// is still poisoned.
 TEST_F(ArenaCheckDeathTest, AFreedBlockWaitsWhileManyThousandsAreFreedAfterIt)
 {
     char* freed = block(48);
@@ -244,7 +245,8 @@ TEST_F(ArenaCheckDeathTest, ReportsNameTheBlockAnAddressLiesInOrBeside)
     ASSERT_TRUE(base::freeArenaBlock(givenBack));
     base::releaseQuarantinedArenaBlocks();
     EXPECT_DEATH(scribble(givenBack + 150000, 1),
-                 "is located 150000 bytes inside of 200000-byte region .*, freed, made by malloc, in a chunk given back");
+                 "is located 150000 bytes inside of 200000-byte region .*, freed, made by malloc, in a chunk given "
+                 "back");
     // The heap's blocks are the sanitizer's to name.
     char* heap = static_cast<char*>(std::malloc(48));
     std::free(heap);

@@ -89,7 +89,7 @@ TEST(PlantedFaults, AUseAfterFreeIsReportedAcrossArenaSwitches)
     const char* const poisoned = "ERROR: AddressSanitizer: use-after-poison";
     const char* const named = " is located 0 bytes inside of 32-byte region [0x";
     const char* const state = "), a block of a memory arena, freed, made by operator new []\n";
-    // Each check of the 13.6 kB model frees some 5,000 blocks.
+    // Each check of the three trains frees some 1,100 blocks in arenas.
     const std::string fourChecks = [] {
         const std::string check = syntaxCheck(models::trainGate(3).document);
         return check + check + check + check;
