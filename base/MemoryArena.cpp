@@ -5,7 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -89,45 +91,72 @@ constexpr std::size_t fieldBytes = (sizeof(Chunk) + 7) & ~std::size_t(7);
 
 std::size_t mapped = 0;
 
-// Which 64 KiB granules of the address space begin a chunk: one bit each,
-// in leaves of 64 GiB mapped when first needed and kept.
+// Sets of 64 KiB granules of the address space, one bit each, in leaves
+// of 64 GiB mapped when first needed and kept.
 constexpr int addressBits = 47;
 constexpr int leafShift = 36;
 constexpr std::size_t leafWords = (std::size_t(1) << (leafShift - 16)) / 64;
-std::uint64_t* leaves[std::size_t(1) << (addressBits - leafShift)] = {};
 
 bool covered(std::uintptr_t address) { return (address >> addressBits) == 0; }
 
-bool isChunkStart(std::uintptr_t address)
-{
-    const std::uint64_t* leaf = leaves[address >> leafShift];
-    if (leaf == nullptr)
-        return false;
-    const std::size_t granule = (address & ((std::uintptr_t(1) << leafShift) - 1)) >> 16;
-    return (leaf[granule / 64] >> (granule % 64)) & 1;
-}
+struct GranuleSet {
+    std::uint64_t* leaves[std::size_t(1) << (addressBits - leafShift)];
 
-bool markChunkStart(std::uintptr_t address)
-{
-    std::uint64_t*& leaf = leaves[address >> leafShift];
-    if (leaf == nullptr) {
-        void* memory = mmap(nullptr, leafWords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return false;
-        leaf = static_cast<std::uint64_t*>(memory);
+    static std::size_t granuleInLeaf(std::uintptr_t address)
+    {
+        return (address & ((std::uintptr_t(1) << leafShift) - 1)) >> 16;
     }
-    const std::size_t granule = (address & ((std::uintptr_t(1) << leafShift) - 1)) >> 16;
-    leaf[granule / 64] |= std::uint64_t(1) << (granule % 64);
-    return true;
-}
 
-void unmarkChunkStart(std::uintptr_t address)
-{
-    std::uint64_t* leaf = leaves[address >> leafShift];
-    const std::size_t granule = (address & ((std::uintptr_t(1) << leafShift) - 1)) >> 16;
-    leaf[granule / 64] &= ~(std::uint64_t(1) << (granule % 64));
-}
+    bool contains(std::uintptr_t address) const
+    {
+        const std::uint64_t* leaf = leaves[address >> leafShift];
+        if (leaf == nullptr)
+            return false;
+        const std::size_t granule = granuleInLeaf(address);
+        return (leaf[granule / 64] >> (granule % 64)) & 1;
+    }
+
+    // Answers false when the granule's leaf cannot be mapped.
+    bool add(std::uintptr_t address)
+    {
+        std::uint64_t*& leaf = leaves[address >> leafShift];
+        if (leaf == nullptr) {
+            void* memory = mmap(nullptr, leafWords * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                return false;
+            leaf = static_cast<std::uint64_t*>(memory);
+        }
+        const std::size_t granule = granuleInLeaf(address);
+        leaf[granule / 64] |= std::uint64_t(1) << (granule % 64);
+        return true;
+    }
+
+    // Of a granule added before.
+    void remove(std::uintptr_t address)
+    {
+        std::uint64_t* leaf = leaves[address >> leafShift];
+        const std::size_t granule = granuleInLeaf(address);
+        leaf[granule / 64] &= ~(std::uint64_t(1) << (granule % 64));
+    }
+
+    // Of the granules that begin in the `bytes` at `start`, added or not.
+    void removeAll(std::uintptr_t start, std::size_t bytes)
+    {
+        for (std::uintptr_t address = start; address - start < bytes; address += chunkBytes) {
+            if (leaves[address >> leafShift] != nullptr)
+                remove(address);
+        }
+    }
+};
+
+// The granules that begin a chunk.
+GranuleSet chunkStarts = {};
+
+// Under AddressSanitizer, the granules that begin a chunk given back and
+// still mapped (kept for the next arenas or waiting to be unmapped): a
+// report of an address there names the freed block it lies in.
+GranuleSet givenBackStarts = {};
 
 // Memory given back is unmapped in runs of neighbours, up to this many
 // bytes a call: one call per chunk costs about ten times as much.
@@ -141,6 +170,8 @@ void unmapRun()
         // Poisoned while it was waiting; the next mapping here may be
         // anyone's.
         unpoison(runStart, runBytes);
+        if constexpr (addressChecks)
+            givenBackStarts.removeAll(reinterpret_cast<std::uintptr_t>(runStart), runBytes);
         munmap(runStart, runBytes);
     }
     runBytes = 0;
@@ -250,6 +281,13 @@ char* takeMapping(std::size_t bytes)
         if (spare->bytes == bytes) {
             *link = spare->next;
             spareBytes -= bytes;
+            if constexpr (addressChecks) {
+                givenBackStarts.removeAll(reinterpret_cast<std::uintptr_t>(spare), bytes);
+                // Records left there would describe blocks never handed
+                // out in the new chunk.
+                unpoison(spare, bytes);
+                std::memset(static_cast<void*>(spare), 0, bytes);
+            }
             return reinterpret_cast<char*>(spare);
         }
     }
@@ -333,7 +371,7 @@ char* chunkMemory(std::size_t bytes)
         memory = mapAligned(bytes);
     if (memory == nullptr)
         return nullptr;
-    if (!markChunkStart(reinterpret_cast<std::uintptr_t>(memory))) {
+    if (!chunkStarts.add(reinterpret_cast<std::uintptr_t>(memory))) {
         keepOrUnmap(memory, bytes);
         return nullptr;
     }
@@ -345,7 +383,9 @@ char* chunkMemory(std::size_t bytes)
 // A chunk's memory that nothing uses any more.
 void giveBack(Chunk* chunk)
 {
-    unmarkChunkStart(reinterpret_cast<std::uintptr_t>(chunk));
+    chunkStarts.remove(reinterpret_cast<std::uintptr_t>(chunk));
+    if constexpr (addressChecks)
+        givenBackStarts.add(reinterpret_cast<std::uintptr_t>(chunk));
     keepOrUnmap(chunk, chunk->mappedBytes);
 }
 
@@ -496,36 +536,61 @@ Chunk* chunkOf(const void* block)
 // freed for good, oldest first, as in the sanitizer's own heap, whether
 // their arena is current, open or closed: a use after the free meets
 // poison rather than a new block. They still count as live in their
-// chunks. (Its functions, checkFree and the blocks' records are compiled
-// in every build, and called in that one alone.)
-constexpr std::size_t quarantineLength = addressChecks ? 4096 : 1;
-constexpr std::size_t quarantineBytesLimit = std::size_t(4) << 20;
+// chunks, and are linked through their first bytes, which no record
+// covers. A block leaves once the slots of those freed after it take more
+// bytes than the sanitizer's heap keeps in its own quarantine. (Its
+// functions, checkFree and the blocks' records are compiled in every
+// build, and called in that one alone.)
 struct Quarantine {
-    void* blocks[quarantineLength];
-    std::size_t first;
-    std::size_t count;
+    FreeBlock* oldest;
+    FreeBlock* newest;
     // Of the blocks' slots.
     std::size_t bytes;
 };
 Quarantine quarantine = {};
 
+// quarantine_size_mb of ASAN_OPTIONS, in bytes: 256 MiB when it is not
+// set or negative, as the sanitizer's heap takes it.
+std::size_t quarantineBytesLimit()
+{
+    static const std::size_t limit = [] {
+        constexpr char name[] = "quarantine_size_mb=";
+        long megabytes = -1;
+        if (const char* options = std::getenv("ASAN_OPTIONS")) {
+            // The last one counts, as in the sanitizer's parser.
+            for (const char* at = std::strstr(options, name); at != nullptr; at = std::strstr(at + 1, name)) {
+                if (at == options || std::strchr(" \t\n\r,:", at[-1]) != nullptr)
+                    megabytes = std::strtol(at + sizeof name - 1, nullptr, 10);
+            }
+        }
+        if (megabytes < 0)
+            return std::size_t(256) << 20;
+        return std::size_t(megabytes) > SIZE_MAX >> 20 ? SIZE_MAX : std::size_t(megabytes) << 20;
+    }();
+    return limit;
+}
+
 void releaseOldest()
 {
-    void* block = quarantine.blocks[quarantine.first];
-    quarantine.first = (quarantine.first + 1) % quarantineLength;
-    --quarantine.count;
+    FreeBlock* block = quarantine.oldest;
+    quarantine.oldest = nextFree(block);
+    if (quarantine.oldest == nullptr)
+        quarantine.newest = nullptr;
     quarantine.bytes -= slotBytes(chunkOf(block));
     release(chunkOf(block), block);
 }
 
 [[maybe_unused]] void putInQuarantine(void* block)
 {
-    if (quarantine.count == quarantineLength)
-        releaseOldest();
-    quarantine.blocks[(quarantine.first + quarantine.count) % quarantineLength] = block;
-    ++quarantine.count;
+    auto* freed = static_cast<FreeBlock*>(block);
+    linkFree(freed, nullptr);
+    if (quarantine.newest != nullptr)
+        linkFree(quarantine.newest, freed);
+    else
+        quarantine.oldest = freed;
+    quarantine.newest = freed;
     quarantine.bytes += slotBytes(chunkOf(block));
-    while (quarantine.bytes > quarantineBytesLimit)
+    while (quarantine.bytes > quarantineBytesLimit())
         releaseOldest();
 }
 
@@ -549,7 +614,10 @@ struct BlockRecord {
     std::uint32_t alignment;
     AllocationKind kind;
     bool live;
+    // Tells a record from the bytes of a slot never handed out.
+    std::uint16_t mark;
 };
+constexpr std::uint16_t recordMark = 0xa7e4;
 static_assert(!addressChecks || sizeof(BlockRecord) <= redzoneBytes);
 
 // The end of the slot of `block`, a block of `chunk`.
@@ -606,7 +674,10 @@ void* handOut(std::size_t bytes, std::size_t alignment, [[maybe_unused]] const B
     ArenaState* arena = currentArena;
     if (arena == nullptr)
         return nullptr;
-    const std::size_t slot = bytes + redzoneBytes;
+    // Under AddressSanitizer an empty block keeps a byte, whose poison
+    // tells a second free, and every slot holds at least 32 bytes: the
+    // record then leaves the first 16 to the links of a freed block.
+    const std::size_t slot = (addressChecks && bytes == 0 ? 1 : bytes) + redzoneBytes;
     if (slot < bytes)
         return nullptr;
     void* block;
@@ -626,10 +697,10 @@ void* handOut(std::size_t bytes, std::size_t alignment, [[maybe_unused]] const B
     }
     if (block == nullptr)
         return nullptr;
-    // An empty block keeps a byte, whose poison tells a second free.
     unpoison(block, bytes == 0 ? 1 : bytes);
     if constexpr (addressChecks)
-        writeRecord(slotEnd(chunkOf(block), block), {bytes, std::uint32_t(form.alignment), form.kind, true});
+        writeRecord(slotEnd(chunkOf(block), block),
+                    {bytes, std::uint32_t(form.alignment), form.kind, true, recordMark});
     return block;
 }
 
@@ -637,7 +708,7 @@ bool takeBack(void* block, [[maybe_unused]] const BlockForm& form)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t start = address & ~std::uintptr_t(chunkMask);
-    if (!covered(address) || !isChunkStart(start))
+    if (!covered(address) || !chunkStarts.contains(start))
         return false;
     auto* chunk = reinterpret_cast<Chunk*>(start);
     // The rest of the 64 KiB after a chunk's mapping is not the arena's.
@@ -715,8 +786,8 @@ namespace {
 template <typename Visit>
 void forEachLiveBlock(Visit visit)
 {
-    for (std::size_t leafIndex = 0; leafIndex < std::size(leaves); ++leafIndex) {
-        const std::uint64_t* leaf = leaves[leafIndex];
+    for (std::size_t leafIndex = 0; leafIndex < std::size(chunkStarts.leaves); ++leafIndex) {
+        const std::uint64_t* leaf = chunkStarts.leaves[leafIndex];
         if (leaf == nullptr)
             continue;
         for (std::size_t word = 0; word < leafWords; ++word) {
@@ -741,10 +812,14 @@ void forEachLiveBlock(Visit visit)
     }
 }
 
-// At exit, once the static objects are gone: every block still live in an
-// arena is a leak.
+// Reports every block still live in an arena as a leak, then the heap's
+// leaks, and aborts when there was any. The freed blocks' chunks and the
+// mappings kept go back first: the leak checker reads the process's map
+// of its memory once for every mapping it follows pointers in.
 void reportLeaks()
 {
+    releaseQuarantinedArenaBlocks();
+    releaseSpareArenaMemory();
     std::size_t blocks = 0;
     std::size_t bytes = 0;
     forEachLiveBlock([&](void*, const BlockRecord& record) {
@@ -769,7 +844,106 @@ void reportLeaks()
     std::abort();
 }
 
+bool leaksReportedAtExit = false;
+
+// Whether `record`, read at the end of a slot of `slot` bytes, is a block's.
+bool isRecord(const BlockRecord& record, std::size_t slot)
+{
+    return record.mark == recordMark && record.bytes <= slot - redzoneBytes;
+}
+
+// The chunk, live or given back and still mapped, whose mapping holds
+// `address`: the nearest one that begins at or below it. Null for none.
+[[gnu::no_sanitize_address]] const Chunk* chunkHolding(std::uintptr_t address, bool& givenBack)
+{
+    if (!covered(address))
+        return nullptr;
+    constexpr int granulesPerLeafShift = leafShift - 16;
+    for (std::uintptr_t granule = address >> 16;; --granule) {
+        const std::uintptr_t start = granule << 16;
+        const std::size_t leaf = start >> leafShift;
+        if (chunkStarts.leaves[leaf] == nullptr && givenBackStarts.leaves[leaf] == nullptr) {
+            // The whole leaf.
+            granule &= ~((std::uintptr_t(1) << granulesPerLeafShift) - 1);
+        } else if (chunkStarts.contains(start) || givenBackStarts.contains(start)) {
+            givenBack = !chunkStarts.contains(start);
+            const auto* chunk = reinterpret_cast<const Chunk*>(start);
+            return address - start < chunk->mappedBytes ? chunk : nullptr;
+        }
+        if (granule == 0)
+            return nullptr;
+    }
+}
+
+// Writes which arena block `address` lies in or beside, as the sanitizer
+// describes its heap's blocks, when it lies in a chunk. Touches no
+// poison: it runs in the middle of a report.
+[[gnu::no_sanitize_address]] void describeArenaAddress(std::uintptr_t address)
+{
+    bool givenBack = false;
+    const Chunk* chunk = chunkHolding(address, givenBack);
+    if (chunk == nullptr)
+        return;
+    char* block;
+    BlockRecord record;
+    if (chunk->sizeClass == largeClass) {
+        block = static_cast<char*>(chunk->largeBlock);
+        record = readRecord(slotEnd(const_cast<Chunk*>(chunk), block));
+        if (!isRecord(record, std::size_t(reinterpret_cast<const char*>(chunk) + chunk->mappedBytes - block)))
+            return;
+    } else {
+        // The slot the address lies in, the first for the header, the last
+        // for the bytes after the slots; else the one before when no block
+        // was handed out there.
+        const std::size_t size = blockSizes[chunk->sizeClass];
+        const auto first = reinterpret_cast<std::uintptr_t>(chunk) + headerBytes;
+        const std::size_t slots = std::size_t(reinterpret_cast<std::uintptr_t>(chunk->end) - first) / size;
+        std::size_t slot = address < first ? 0 : std::size_t(address - first) / size;
+        if (slot >= slots)
+            slot = slots - 1;
+        block = reinterpret_cast<char*>(first + slot * size);
+        record = readRecord(block + size);
+        if (!isRecord(record, size) && slot > 0) {
+            block -= size;
+            record = readRecord(block + size);
+        }
+        if (!isRecord(record, size)) {
+            writeReport("%p lies in a chunk of a memory arena, in a slot of %zu bytes never handed out\n",
+                        reinterpret_cast<void*>(address), size);
+            return;
+        }
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const char* where = "inside of";
+    std::uintptr_t distance = address - start;
+    if (address < start) {
+        where = "to the left of";
+        distance = start - address;
+    } else if (distance >= record.bytes) {
+        where = "to the right of";
+        distance -= record.bytes;
+    }
+    char form[64] = "";
+    if (record.alignment != 0)
+        std::snprintf(form, sizeof form, " aligned to %u", record.alignment);
+    writeReport("%p is located %zu bytes %s %zu-byte region [%p,%p), a block of a memory arena, %s, made by %s%s%s\n",
+                reinterpret_cast<void*>(address), std::size_t(distance), where, record.bytes, block,
+                block + record.bytes, record.live ? "live" : "freed", allocationName(record.kind), form,
+                givenBack ? ", in a chunk given back" : "");
+}
+
 } // namespace
+
+} // namespace base
+
+// The sanitizer's hook, called as it reports an error, before the report.
+extern "C" void __asan_on_error()
+{
+    if (__asan_report_present())
+        base::describeArenaAddress(reinterpret_cast<std::uintptr_t>(__asan_get_report_address()));
+}
+
+namespace base {
 
 void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment, const BlockForm& form) noexcept
 {
@@ -780,15 +954,22 @@ bool freeArenaBlock(void* block, const BlockForm& form) noexcept { return takeBa
 
 void reportArenaLeaksAtExit() noexcept
 {
-    static const bool registered = std::atexit(reportLeaks) == 0;
-    (void)registered;
+    if (!leaksReportedAtExit)
+        leaksReportedAtExit = std::atexit(reportLeaks) == 0;
+}
+
+void reportLeaksBeforeQuickExit() noexcept
+{
+    if (leaksReportedAtExit)
+        reportLeaks();
+    __lsan_do_leak_check();
 }
 
 #endif
 
 void releaseQuarantinedArenaBlocks() noexcept
 {
-    while (quarantine.count != 0)
+    while (quarantine.oldest != nullptr)
         releaseOldest();
 }
 

@@ -21,12 +21,16 @@
 // checks its own: the bytes of a chunk not handed out are poisoned; each
 // block is followed by a poisoned redzone, whose last bytes record how
 // the block was made; a freed block is poisoned and waits in a quarantine
-// before it is handed out again, whatever becomes of its arena meanwhile;
-// freeing a block twice, an address inside one, or a block in another
-// form than it was made in is reported; a mapping given back stays
-// poisoned until it is unmapped; the leak checker follows the pointers
-// that arena blocks hold; and the blocks still live at exit can be
-// reported as leaks.
+// before it is handed out again, whatever becomes of its arena meanwhile,
+// until the blocks freed after it take as many bytes as the sanitizer's
+// heap keeps in its own (quarantine_size_mb); freeing a block twice, an
+// address inside one, or a block in another form than it was made in is
+// reported; a mapping given back stays poisoned until it is unmapped; the
+// sanitizer's report of an address in or beside a block, live, freed or
+// in a chunk given back, names the block, its size, its state and the
+// form that made it; the leak checker follows the pointers that arena
+// blocks hold; and the blocks still live at exit can be reported as
+// leaks.
 //
 // Nothing here allocates from the heap or throws, and nothing here is safe
 // for threads.
@@ -92,7 +96,7 @@ void* allocateInCurrentArena(std::size_t bytes, std::size_t alignment) noexcept;
 // fault: under AddressSanitizer it is reported.
 bool freeArenaBlock(void* block) noexcept;
 
-// The two above make and free blocks of the plain form. The three below
+// The two above make and free blocks of the plain form. The four below
 // are defined in the build with AddressSanitizer alone: elsewhere only
 // code that addressChecks discards calls them.
 
@@ -110,6 +114,12 @@ bool freeArenaBlock(void* block, const BlockForm& form) noexcept;
 // that may outlive their arena must be gone by then. Registered once
 // however often it is called.
 void reportArenaLeaksAtExit() noexcept;
+
+// For a process about to end without its exit functions (std::_Exit),
+// once it has freed what it would free before them: runs now the leak
+// checks of the arenas, when reportArenaLeaksAtExit was called, and of the
+// heap, which then end the process when they report any.
+void reportLeaksBeforeQuickExit() noexcept;
 
 // Frees for good the blocks waiting in the quarantine (under
 // AddressSanitizer; elsewhere none wait), so that their chunks go back.

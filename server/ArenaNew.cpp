@@ -12,8 +12,9 @@
 // new and check what it checks: its malloc and free check the heap's
 // blocks and the arena checks its own; every block records the form of
 // new that made it, and a free by another form (delete for new[], free for
-// new, delete for malloc) is reported; and at exit every block still live
-// in an arena is reported as a leak, as the sanitizer reports the heap's.
+// new, delete for malloc) is reported; the bytes past an aligned heap
+// block are poisoned; and at exit every block still live in an arena is
+// reported as a leak, as the sanitizer reports the heap's.
 
 #include "base/AddressChecks.h"
 #include "base/MemoryArena.h"
@@ -97,7 +98,9 @@ constexpr std::uint32_t headerMark = 0x5eaf0a1d;
 
 std::uint8_t shiftOf(std::size_t powerOfTwo) { return std::uint8_t(__builtin_ctzll(powerOfTwo)); }
 
-// A heap block made as `form`, behind its header.
+// A heap block made as `form`, behind its header. Both the header and
+// the bytes after the block up to the end of the C library's block, which
+// an aligned block rounds up to its alignment, are poisoned.
 void* recordedHeapBlock(std::size_t alignment, const BlockForm& form)
 {
     const std::size_t offset = alignment > sizeof(HeapHeader) ? alignment : sizeof(HeapHeader);
@@ -110,6 +113,10 @@ void* recordedHeapBlock(std::size_t alignment, const BlockForm& form)
                             form.alignment == 0 ? noAlignment : shiftOf(form.alignment), form.kind, 0, headerMark};
     std::memcpy(block - sizeof header, &header, sizeof header);
     base::poison(start, offset);
+    if (alignment > defaultAlignment) {
+        const std::size_t rounded = (offset + form.bytes + alignment - 1) & ~(alignment - 1);
+        base::poison(block + form.bytes, rounded - offset - form.bytes);
+    }
     return block;
 }
 

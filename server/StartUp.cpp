@@ -1,6 +1,9 @@
 #include "server/StartUp.h"
 
+#include "base/AddressChecks.h"
+#include "base/MemoryArena.h"
 #include "server/CommandLoop.h"
+#include "server/FrontEnd.h"
 
 #include <cstdlib>
 #include <exception>
@@ -75,6 +78,12 @@ int runServer(CommandLookup lookup)
     const int status = serve(std::cin, std::cout, lookup);
     if (status != 0) {
         std::cout.flush();
+        // The checks of memory that the exit would run, once the model is
+        // dropped as after quit.
+        if constexpr (base::addressChecks) {
+            shutDownFrontEnd();
+            base::reportLeaksBeforeQuickExit();
+        }
         std::_Exit(status);
     }
     return 0;

@@ -14,7 +14,9 @@
 // Runs serve on standard input and output. Returns 0 after quit or at end
 // of input; after a fatal error answer or a failed write it flushes
 // standard output and ends the process with status 1 at once, without
-// static teardown.
+// static teardown. Under AddressSanitizer it first drops the model, as
+// shutDownFrontEnd does, and runs the leak checks of the exit, which end
+// the process when they find a leak.
 int runServer(CommandLookup lookup = findCommand);
 
 // Writes "Out of memory at start-up" on standard error and ends the

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <sanitizer/lsan_interface.h>
@@ -92,11 +94,11 @@ TEST_F(ArenaCheckDeathTest, TouchingAFreedBlockOrAChunkNotHandedOutIsReported)
     EXPECT_DEATH(scribble(freed + 8, 1), "use-after-poison");
 }
 
-// The 48-byte blocks the next 1000 allocations hand out, each freed at
-// once, are not `freed`.
-void expectNotHandedOutAgain(const char* freed)
+// The 48-byte blocks the next `allocations` hand out, each freed at once,
+// are not `freed`.
+void expectNotHandedOutAgain(const char* freed, int allocations = 1000)
 {
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < allocations; ++k) {
         void* next = base::allocateInCurrentArena(48, 16);
         ASSERT_NE(next, freed) << "allocation " << k;
         ASSERT_TRUE(base::freeArenaBlock(next));
@@ -123,6 +125,49 @@ TEST_F(ArenaCheckTest, AFreedBlockWaitsBeforeItIsHandedOutAgain)
             base::makeArenaCurrent(&arena());
         }
     }
+}
+
+// The quarantine is bounded by the bytes of the blocks' slots, not by
+// their count: a freed block still waits once 20,000 others were freed
+// after it (four syntaxChecks of the three trains free some 4,500), and
+// is still poisoned.
+TEST_F(ArenaCheckDeathTest, AFreedBlockWaitsWhileManyThousandsAreFreedAfterIt)
+{
+    char* freed = block(48);
+    ASSERT_TRUE(base::freeArenaBlock(freed));
+    expectNotHandedOutAgain(freed, 20000);
+    EXPECT_DEATH(scribble(freed, 1), "use-after-poison");
+}
+
+// The bound is the sanitizer heap's own, quarantine_size_mb: with 1 MiB a
+// block of a 64-byte slot leaves once 16,384 more were freed after it, and
+// its slot is then handed out again.
+TEST_F(ArenaCheckDeathTest, TheQuarantineHoldsAsManyBytesAsTheSanitizersHeap)
+{
+    // The child starts anew, and reads the setting at its first free.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string saved = options != nullptr ? options : "";
+    ASSERT_EQ(setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=1").c_str(), 1), 0);
+    EXPECT_EXIT(
+        {
+            char* freed = block(48);
+            base::freeArenaBlock(freed);
+            int handedOutAgain = -1;
+            for (int k = 0; k < 50000 && handedOutAgain < 0; ++k) {
+                void* next = base::allocateInCurrentArena(48, 16);
+                if (next == freed)
+                    handedOutAgain = k;
+                base::freeArenaBlock(next);
+            }
+            std::fprintf(stderr, "handed out again after %d\n", handedOutAgain);
+            std::exit(handedOutAgain >= 16383 && handedOutAgain < 20000 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    if (options != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 // A closed arena's freed blocks, freed before or after the close, keep
@@ -163,6 +208,49 @@ TEST_F(ArenaCheckDeathTest, AMappingGivenBackStaysPoisonedUntilUnmapped)
     base::releaseQuarantinedArenaBlocks();
     EXPECT_DEATH(scribble(givenBack, 1), "use-after-poison");
     EXPECT_DEATH(scribble(givenBack + 150000, 1), "use-after-poison");
+}
+
+// The sanitizer's report of an address in or beside an arena block names
+// the block, its size, its state and the form that made it, as it names
+// the heap's.
+TEST_F(ArenaCheckDeathTest, ReportsNameTheBlockAnAddressLiesInOrBeside)
+{
+    // In a fresh chunk of 2048-byte slots, its first block.
+    char* first = block(2000);
+    EXPECT_DEATH(scribble(first - 16, 1),
+                 "0x[0-9a-f]+ is located 16 bytes to the left of 2000-byte region \\[0x[0-9a-f]+,0x[0-9a-f]+\\), a "
+                 "block of a memory arena, live, made by malloc\n.*use-after-poison");
+    char* freed = block(64);
+    char* last = block(64);
+    ASSERT_TRUE(base::freeArenaBlock(freed));
+    EXPECT_DEATH(scribble(freed + 8, 1), "is located 8 bytes inside of 64-byte region .*, a block of a memory arena, "
+                                         "freed, made by malloc\n");
+    EXPECT_DEATH(scribble(last + 64, 1), "is located 0 bytes to the right of 64-byte region");
+    // The next slot of 80 bytes, not handed out: the block before it.
+    EXPECT_DEATH(scribble(last + 96, 1), "is located 32 bytes to the right of 64-byte region .*, live");
+    EXPECT_DEATH(scribble(last + 200, 1), "lies in a chunk of a memory arena, in a slot of 80 bytes never handed out");
+    base::releaseQuarantinedArenaBlocks();
+    EXPECT_DEATH(scribble(freed, 1), "is located 0 bytes inside of 64-byte region .*, freed, made by malloc\n");
+    // A large block, and the form of new that made it.
+    void* aligned = base::allocateInCurrentArena(100000, 64, {base::AllocationKind::arrayNew, 64, 100000});
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_DEATH(scribble(static_cast<char*>(aligned) + 100005, 1),
+                 "is located 5 bytes to the right of 100000-byte region .*, live, made by operator new \\[\\] "
+                 "aligned to 64\n");
+    // A freed block whose chunk went back.
+    base::releaseSpareArenaMemory();
+    char* kept = block(base::spareArenaBytesLimit - 65536);
+    char* givenBack = block(200000);
+    ASSERT_TRUE(base::freeArenaBlock(kept));
+    ASSERT_TRUE(base::freeArenaBlock(givenBack));
+    base::releaseQuarantinedArenaBlocks();
+    EXPECT_DEATH(scribble(givenBack + 150000, 1),
+                 "is located 150000 bytes inside of 200000-byte region .*, freed, made by malloc, in a chunk given "
+                 "back");
+    // The heap's blocks are the sanitizer's to name.
+    char* heap = static_cast<char*>(std::malloc(48));
+    std::free(heap);
+    EXPECT_DEATH(scribble(heap, 1), "=+\n==[0-9]+==ERROR: AddressSanitizer: heap-use-after-free");
 }
 
 using base::AllocationKind;
