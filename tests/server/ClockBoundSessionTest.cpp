@@ -138,7 +138,7 @@ std::vector<Session> constantSessions()
     // Only running the initialiser finds its value beyond the range.
     const Network called = {"clock x;\nint f() { return 5; }\nint[0, 3] v = f();",
                             {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
-    const Lines calledReport = {"ok", "error", "", "-1 -1 -1 -1",
+    const Lines calledReport = {"ok", "error", "/nta/declaration", "3 15 3 18",
                                 "Assignment to variable v at line 3 is out of range", ".", ".", "."};
     // A function's local constant, in the global declarations and in a
     // template's, where an argument gives it its value.
