@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "model/tables/ClockInfo.h"
 #include "model/FreeMemory.h"
+#include "model/system/InitialiserSites.h"
 #include "model/tables/VariableInfo.h"
 #include "server/FrontEnd.h"
 #include "server/ModelUpload.h"
@@ -44,17 +45,34 @@ struct FreedMemoryReturned {
     ~FreedMemoryReturned() { returnFreeMemoryToSystem(); }
 };
 
+// The path of an element named by a text.
+class FixedPath : public VEKT::XPath {
+public:
+    explicit FixedPath(std::string path) : path_(std::move(path)) {}
+    std::string get() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Compiles `system` into `installed`, which makes it and `arena`, the one
 // it was allocated in, current until it is dropped unkept. When its
 // initial state cannot be computed (an initialiser out of range) the
-// failure is recorded in `errors` and `installed` stays empty; then, as
-// after any other failure, which passes, the previous model stays
-// current, without a checker.
+// failure is recorded in `errors`, at the initialiser or argument it comes
+// from when that is known, and `installed` stays empty; then, as after
+// any other failure, which passes, the previous model stays current,
+// without a checker.
 void install(std::optional<ModelInstallation>& installed, std::unique_ptr<VEKT::TimedAutomataSystem> system,
              base::MemoryArena& arena, VEKT::ErrorCollector& errors)
 {
     try {
         installed.emplace(std::move(system), std::move(arena));
+    } catch (const InitialiserFault& failure) {
+        const FixedPath path(failure.origin().path);
+        errors.setPath(&path);
+        errors.setPosition(failure.origin().position);
+        errors.addError("%s", failure.what());
+        errors.setPath(nullptr);
     } catch (const CannotEvaluateExpression& failure) {
         errors.setPath(nullptr);
         errors.addError("%s", failure.what());

@@ -67,7 +67,7 @@ base::Handle<System> CommonBuilder::build()
     if (clockCount_ > maxDimension)
         throw RuntimeError("Cannot handle systems with more than 254 clocks");
     buildProgressMeasures(compiler);
-    system_->setInitialiser(compiler.buildInitialiser(globals));
+    system_->setInitialiser(compiler.buildInitialiser(globals, &system_->getInitialiserSites()));
     if (!parsed_->getBeforeUpdate().empty())
         system_->addBeforeUpdate(compiler.buildProgram(parsed_->getBeforeUpdate()));
     if (!parsed_->getAfterUpdate().empty())

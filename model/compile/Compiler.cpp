@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "model/compile/ClockComparison.h"
 #include "model/tables/VariableInfo.h"
+#include "parser/checking/ContextVisitor.h"
 #include "parser/parsed/Statement.h"
 
 #include <climits>
@@ -746,18 +747,23 @@ void Compiler::initialiseFrame(const frame_t& frame, const VEKT::argument_map_t&
             if (!process || !process->templ)
                 continue;
             Variable* outer = scope_;
+            const VEKT::template_t* outerTemplate = template_;
             scope_ = variable;
+            template_ = process->templ;
             try {
                 initialiseFrame(process->templ->frame, process->arguments);
             } catch (...) {
                 scope_ = outer;
+                template_ = outerTemplate;
                 throw;
             }
             scope_ = outer;
+            template_ = outerTemplate;
         } else if (base == type_t::intType() || base == type_t::boolType() || base == type_t::recordType()) {
             const auto argument = parameters.find(symbol);
             if (argument != parameters.end()) {
                 if (!symbol.getType().hasPrefix(type_t::REFERENCE)) {
+                    noteInitialiserPart(argument->second, true);
                     line(argument->second);
                     initialise(variable, symbol.getType(), argument->second);
                 }
@@ -765,6 +771,7 @@ void Compiler::initialiseFrame(const frame_t& frame, const VEKT::argument_map_t&
             }
             const auto* declared = static_cast<const VEKT::variable_t*>(symbol.getUserData());
             if (declared && !declared->initialiser.empty()) {
+                noteInitialiserPart(declared->initialiser, false);
                 line(declared->initialiser);
                 initialise(variable, symbol.getType(), declared->initialiser);
             } else {
@@ -774,10 +781,35 @@ void Compiler::initialiseFrame(const frame_t& frame, const VEKT::argument_map_t&
     }
 }
 
-base::Handle<ProgramExpression> Compiler::buildInitialiser(const frame_t& frame)
+void Compiler::noteInitialiserPart(const expression_t& origin, bool argument)
+{
+    if (!sites_)
+        return;
+    VEKT::ContextVisitor context(nullptr);
+    context.setTemplate(template_);
+    if (argument)
+        context.enterInstantiation();
+    else
+        context.enterDeclaration();
+    sites_->add(getPosition(), context.get(), origin.getPosition());
+}
+
+base::Handle<ProgramExpression> Compiler::buildInitialiser(const frame_t& frame, InitialiserSites* sites)
 {
     const int start = getPosition();
-    initialiseFrame(frame, VEKT::argument_map_t());
+    if (sites)
+        sites->begin(program_, start);
+    sites_ = sites;
+    template_ = nullptr;
+    try {
+        initialiseFrame(frame, VEKT::argument_map_t());
+    } catch (...) {
+        sites_ = nullptr;
+        throw;
+    }
+    sites_ = nullptr;
+    if (sites)
+        sites->end(getPosition());
     return finish(start);
 }
 

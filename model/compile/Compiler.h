@@ -5,6 +5,7 @@
 #include "model/code/Program.h"
 #include "model/code/ProgramExpression.h"
 #include "model/code/VariableTable.h"
+#include "model/system/InitialiserSites.h"
 #include "parser/checking/Interpreter.h"
 #include "parser/parsed/StatementVisitor.h"
 #include "parser/parsed/TimedAutomataSystem.h"
@@ -78,7 +79,10 @@ public:
 
     // The model's initialiser: the initialisation of every variable of
     // `frame` (the global frame, whose processes are entered) and HALT.
-    base::Handle<ProgramExpression> buildInitialiser(const VEKT::frame_t& frame);
+    // Records in `sites` (when not null) where its parts begin and come
+    // from.
+    base::Handle<ProgramExpression> buildInitialiser(const VEKT::frame_t& frame,
+                                                     InitialiserSites* sites = nullptr);
 
     // Declares a function local or parameter (and its elements or fields)
     // under `parent`; returns its entry.
@@ -115,6 +119,10 @@ public:
 
 private:
     void line(const VEKT::expression_t& expression);
+    // Notes that an initialiser part from `origin` (an initialiser of the
+    // current template's declarations, or an argument of the
+    // instantiation) begins here.
+    void noteInitialiserPart(const VEKT::expression_t& origin, bool argument);
     void visit(VEKT::Statement* statement);
     Variable* lookup(const VEKT::expression_t& identifier);
     bool compileClockConstraint(const VEKT::expression_t& expression);
@@ -144,6 +152,11 @@ private:
     // Identifiers already resolved, by scope and symbol: a symbol has one
     // Variable, so a found one stays right (scopes can be wide).
     std::map<std::pair<const Variable*, VEKT::symbol_t>, Variable*> found_;
+    // While the initialiser is built: where its parts are recorded (null:
+    // nowhere) and the template whose process is initialised (null: the
+    // global declarations).
+    InitialiserSites* sites_ = nullptr;
+    const VEKT::template_t* template_ = nullptr;
 };
 
 #endif

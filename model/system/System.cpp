@@ -207,7 +207,7 @@ void System::accept(ModelVisitor& visitor)
 
 // --- States -------------------------------------------------------------------
 
-GlobalState* System::getInitialState()
+GlobalState* System::newInitialState()
 {
     GlobalState* state = newState();
     for (int p = 0; p < processCount_; ++p)
@@ -215,13 +215,36 @@ GlobalState* System::getInitialState()
     region::initZero(state->getZone());
     state->getIntegers()->setInitialValues(VariableInfo::integers());
     state->getMetas()->setInitialValues(VariableInfo::metas());
-    if (initialiser_) {
+    return state;
+}
+
+GlobalState* System::getInitialState()
+{
+    GlobalState* state = newInitialState();
+    if (!initialiser_)
+        return state;
+    try {
+        initialiser_->evaluate(*state);
+    } catch (const CannotEvaluateExpression& fault) {
+        state->release();
+        if (initialiserSites_.empty())
+            throw;
+        // Runs the initialiser again, part by part, to find where.
+        GlobalState* again = newInitialState();
+        const InitialiserSites::Origin* origin = nullptr;
         try {
-            initialiser_->evaluate(*state);
+            origin = initialiserSites_.locate(*again);
         } catch (...) {
-            state->release();
+            again->release();
             throw;
         }
+        again->release();
+        if (origin)
+            throw InitialiserFault(fault, *origin);
+        throw;
+    } catch (...) {
+        state->release();
+        throw;
     }
     return state;
 }

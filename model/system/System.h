@@ -5,6 +5,7 @@
 #include "base/Object.h"
 #include "model/system/ControlStateTable.h"
 #include "model/code/Expression.h"
+#include "model/system/InitialiserSites.h"
 #include "model/system/ModelVisitor.h"
 #include "model/system/Process.h"
 
@@ -73,6 +74,8 @@ public:
     // Completes the initial state; null when the model has none.
     void setInitialiser(ExpressionHandle initialiser) { initialiser_ = std::move(initialiser); }
     Expression* getInitialiser() const { return initialiser_.get(); }
+    // Where the initialiser's parts come from; compilation fills them.
+    InitialiserSites& getInitialiserSites() { return initialiserSites_; }
 
     // When the meta table has no row "#depth": adds it (bounds [0,
     // 2147483647], initial 0) and appends IncrementMeta of it to the
@@ -92,7 +95,8 @@ public:
     // initialiser run on it. Neither delayed nor tested against invariants;
     // trace id and store flag as the block held them. An initialiser
     // failure returns the state to the pool and throws
-    // CannotEvaluateExpression.
+    // CannotEvaluateExpression: an InitialiserFault when the initialiser
+    // sites tell where it comes from.
     GlobalState* getInitialState();
 
     // --- Facts about a state -----------------------------------------------
@@ -178,6 +182,9 @@ private:
     void* freshBlock(size_t bytes);
     // Takes a released state back; never allocates.
     void recycle(GlobalState* state) { freeStates_.push_back(state); }
+    // A pool state at the initial locations and values, before the
+    // initialiser runs.
+    GlobalState* newInitialState();
 
     int processCount_;
     std::vector<ProcessHandle> processes_;
@@ -186,6 +193,7 @@ private:
     std::vector<ProgressMeasure> progressMeasures_;
     ControlStateTable locations_;
     ExpressionHandle initialiser_;
+    InitialiserSites initialiserSites_;
     // The processes noted by hasEnabledUrgentSync.
     std::vector<int> urgentProcesses_;
 

@@ -37,6 +37,19 @@ bool holdsBoolean(const type_t& type)
     return false;
 }
 
+// Sets the arithmetic flag for its lifetime.
+class Arithmetic {
+public:
+    Arithmetic(bool& compiled, bool value) : compiled_(compiled), outer_(compiled) { compiled = value; }
+    ~Arithmetic() { compiled_ = outer_; }
+    Arithmetic(const Arithmetic&) = delete;
+    Arithmetic& operator=(const Arithmetic&) = delete;
+
+private:
+    bool& compiled_;
+    const bool outer_;
+};
+
 } // namespace
 
 Interpreter::Interpreter(const valuation_t& valuation) : valuation_(valuation)
@@ -96,6 +109,12 @@ int32_t Interpreter::evaluate(const expression_t& expression)
     if (cells.empty())
         throw InterpreterException();
     return cells.front();
+}
+
+int32_t Interpreter::evaluateCompiled(const expression_t& expression)
+{
+    const Arithmetic compiled(compiled_, true);
+    return evaluate(expression);
 }
 
 int32_t Interpreter::evaluateScalar(const expression_t& expression)
@@ -202,6 +221,9 @@ void Interpreter::evaluateIdentifier(const symbol_t& symbol, std::vector<int32_t
             throw InterpreterException();
         std::vector<int32_t> value;
         active_.insert(symbol);
+        // Bindings are computed as constants, whatever the caller's
+        // arithmetic, so remembered values serve both.
+        const Arithmetic constant(compiled_, false);
         try {
             prepare(symbol);
             evaluate(binding->second, value);
@@ -243,7 +265,7 @@ void Interpreter::normaliseBooleans(const type_t& type, std::vector<int32_t>& ce
     } else if (base == type_t::typeNameType()) {
         normaliseBooleans(type.getSub(), cells, at);
     } else if (base == type_t::arrayType()) {
-        const int32_t size = evaluate(type.getArrayLength());
+        const int32_t size = evaluateLength(type);
         for (int32_t i = 0; i < size && at < cells.size(); ++i)
             normaliseBooleans(type.getSub(), cells, at);
     } else {
@@ -305,7 +327,7 @@ void Interpreter::evaluateElement(const expression_t& expression, std::vector<in
     const type_t arrayType = expression[0].empty() ? type_t() : expression[0].getType();
     if (arrayType.empty() || arrayType.getBase() != type_t::arrayType())
         throw InterpreterException();
-    const int64_t size = evaluate(arrayType.getArrayLength());
+    const int64_t size = evaluateLength(arrayType);
     const int64_t elementCells = countCells(arrayType.getSub());
     if (size < 1 || size * elementCells > maxCells)
         throw InterpreterException();
@@ -358,8 +380,10 @@ int32_t Interpreter::evaluateBinary(int32_t left, int32_t k, int32_t right) cons
         return wrap(l * r);
     case kind::DIVIDE:
     case kind::REMAINDER:
-        if (right == 0 || (left == INT32_MIN && right == -1))
+        if (right == 0 || (left == INT32_MIN && right == -1 && !compiled_))
             throw InterpreterException();
+        if (right == -1)
+            return k == kind::DIVIDE ? wrap(0u - l) : 0;
         return k == kind::DIVIDE ? left / right : left % right;
     case kind::BIT_AND:
         return wrap(l & r);
@@ -368,9 +392,10 @@ int32_t Interpreter::evaluateBinary(int32_t left, int32_t k, int32_t right) cons
     case kind::BIT_XOR:
         return wrap(l ^ r);
     case kind::SHIFT_LEFT:
-        return wrap(l << (r & 31));
     case kind::SHIFT_RIGHT:
-        return left >> (r & 31);
+        if (right < 0 && compiled_)
+            throw InterpreterException();
+        return k == kind::SHIFT_LEFT ? wrap(l << (r & 31)) : left >> (r & 31);
     case kind::AND:
         return left != 0 && right != 0;
     case kind::OR:
@@ -403,6 +428,13 @@ range_t Interpreter::evaluateRange(const std::pair<expression_t, expression_t>& 
     return range_t(lower, upper);
 }
 
+int32_t Interpreter::evaluateLength(const type_t& arrayType)
+{
+    // Sizes are constants, also under compiled arithmetic.
+    const Arithmetic constant(compiled_, false);
+    return evaluate(arrayType.getArrayLength());
+}
+
 int32_t Interpreter::countCells(const type_t& type)
 {
     return static_cast<int32_t>(countCellsWide(type));
@@ -418,7 +450,7 @@ int64_t Interpreter::countCellsWide(const type_t& type)
         return 1;
     int64_t cells = 0;
     if (base == type_t::arrayType()) {
-        const int64_t size = evaluate(type.getArrayLength());
+        const int64_t size = evaluateLength(type);
         if (size < 1)
             throw InterpreterException();
         cells = size * countCellsWide(type.getSub());

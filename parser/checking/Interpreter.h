@@ -35,10 +35,10 @@ public:
 // Every evaluating operation throws InterpreterException, and nothing
 // else, when the expression is not a computable constant: an unbound
 // identifier, a kind with side effects or without a constant value, a
-// division by zero, INT_MIN / -1, an index out of bounds, a binding that
-// refers to itself, a value larger than maxCells, or nesting (of operands
-// and bindings together) deeper than maxDepth. A failure leaves the
-// valuation unchanged.
+// division by zero, INT_MIN / -1 (evaluateCompiled aside), an index out of
+// bounds, a binding that refers to itself, a value larger than maxCells,
+// or nesting (of operands and bindings together) deeper than maxDepth. A
+// failure leaves the valuation unchanged.
 //
 // The values of bound identifiers are remembered while the valuation is
 // unchanged, so shared constant subexpressions are computed once.
@@ -63,6 +63,11 @@ public:
 
     // The first cell of the expression's value (scalars).
     int32_t evaluate(const expression_t& expression);
+    // As evaluate, with the expression's own operators computed as
+    // compiled code computes them: a negative shift count fails, INT_MIN /
+    // -1 is INT_MIN and INT_MIN % -1 is 0. Bound identifiers keep the
+    // values evaluate gives them.
+    int32_t evaluateCompiled(const expression_t& expression);
     // Appends the expression's cells to `cells`; on failure `cells` holds
     // an unspecified partial result.
     void evaluate(const expression_t& expression, std::vector<int32_t>& cells);
@@ -88,6 +93,8 @@ private:
     void evaluateElement(const expression_t& expression, std::vector<int32_t>& cells);
     void evaluateField(const expression_t& expression, std::vector<int32_t>& cells);
     int64_t countCellsWide(const type_t& type);
+    // The length of an array type, computed as constants are.
+    int32_t evaluateLength(const type_t& arrayType);
     void forget();
     void forgetFailures();
     void evaluateNode(const expression_t& expression, std::vector<int32_t>& cells);
@@ -104,6 +111,8 @@ private:
     // Identifiers whose binding is being evaluated.
     std::set<symbol_t> active_;
     int32_t depth_ = 0;
+    // Whether evaluateBinary computes as compiled code does.
+    bool compiled_ = false;
 };
 
 } // namespace VEKT

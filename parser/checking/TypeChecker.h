@@ -181,7 +181,8 @@ private:
     // Where to report the clock comparison's bound, evaluated with
     // `interpreter`, when it has a magnitude of maxClockBound or more (its
     // integer term when it has one, else the comparison); the empty
-    // expression when it fits or some integer term does not evaluate.
+    // expression when it fits or some integer term does not evaluate as
+    // compiled code would (a division by zero, a negative shift count).
     static expression_t clockBoundOutOfRange(Interpreter& interpreter, const expression_t& comparison);
     // The clock comparisons in a typed invariant or guard with an integer
     // term that depends on a template parameter.

@@ -35,6 +35,18 @@ void collectBoundTerms(const expression_t& term, std::vector<expression_t>& term
     }
 }
 
+// The value of a bound term as compiled code computes it; none where that
+// faults (the edge or state then fails at run time, as for a bound that
+// reads variables) or the term is no constant.
+std::optional<int32_t> evaluateBoundTerm(Interpreter& interpreter, const expression_t& term)
+{
+    try {
+        return interpreter.evaluateCompiled(term);
+    } catch (const InterpreterException&) {
+        return std::nullopt;
+    }
+}
+
 // Adds the constant terms of one side of a clock comparison to `bound`,
 // each with `sign` (flipped for the second operand of a difference).
 // Precondition: every integer term evaluates.
@@ -43,7 +55,7 @@ void addBoundTerms(Interpreter& interpreter, const expression_t& term, int64_t s
     if (term.empty())
         return;
     if (isInteger(term)) {
-        bound += sign * tryEvaluate(interpreter, term).value_or(0);
+        bound += sign * evaluateBoundTerm(interpreter, term).value_or(0);
     } else if (term.getKind() == kind::ADD || term.getKind() == kind::SUBTRACT) {
         addBoundTerms(interpreter, term[0], sign, bound);
         addBoundTerms(interpreter, term[1], term.getKind() == kind::ADD ? sign : -sign, bound);
@@ -254,7 +266,7 @@ void TypeChecker::checkClockBound(const expression_t& comparison)
             constant = false;
             continue;
         }
-        constant = constant && tryEvaluate(constants_, term).has_value();
+        constant = constant && evaluateBoundTerm(constants_, term).has_value();
     }
     if (!constant)
         return;
@@ -269,7 +281,7 @@ expression_t TypeChecker::clockBoundOutOfRange(Interpreter& interpreter, const e
     collectBoundTerms(comparison[0], terms);
     collectBoundTerms(comparison[1], terms);
     for (const expression_t& term : terms)
-        if (!tryEvaluate(interpreter, term))
+        if (!evaluateBoundTerm(interpreter, term))
             return expression_t();
     // The bound as the zone holds it: terms on the left move to the right.
     int64_t bound = 0;

@@ -138,7 +138,7 @@ std::vector<Session> constantSessions()
     // Only running the initialiser finds its value beyond the range.
     const Network called = {"clock x;\nint f() { return 5; }\nint[0, 3] v = f();",
                             {{"P", "", "", {{"A", "x <= 3"}}, {}}}, "", "system P;"};
-    const Lines calledReport = {"ok", "error", "", "-1 -1 -1 -1",
+    const Lines calledReport = {"ok", "error", "/nta/declaration", "3 15 3 18",
                                 "Assignment to variable v at line 3 is out of range", ".", ".", "."};
     // A function's local constant, in the global declarations and in a
     // template's, where an argument gives it its value.
@@ -210,6 +210,59 @@ std::vector<Session> sentBoundSessions()
     return sessions;
 }
 
+// A bound made of constants whose evaluation faults (a division by zero, a
+// negative shift count) is accepted as one that reads variables is: its
+// edge is never taken, a state under its invariant is dropped. One that
+// compiled code computes beyond the zone range, INT_MIN / -1 wrapping to
+// INT_MIN, is refused where it is written.
+std::vector<Session> faultingBoundSessions()
+{
+    const std::string queries = check("E<> P.B") + check("E<> P.A") + "getInitialState\n";
+    const Lines loaded = {"ok", ".", "", "t(0) x ", "P", "P", ".", "."};
+    const Lines delayed = {"ok", "0", ".", "0", "1", "0", ".", ".", "."};
+    const Lines unusable = concat({loaded, {"ok", "F", ".", "ok", "T", "."}, delayed});
+    const Lines dropped = concat({loaded, {"ok", "F", ".", "ok", "F", ".", "ok", "."}});
+    auto guarded = [](const std::string& guard) {
+        return upload({"clock x;", {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", guard}}}}, "", "system P;"});
+    };
+    auto bounded = [](const std::string& invariant) {
+        return upload({"clock x;", {{"P", "", "", {{"A", invariant}, {"B"}}, {{"A", "B"}}}}, "", "system P;"});
+    };
+    auto refused = [](const std::string& path, const std::string& position) {
+        return Lines{"ok", "error", path, position,
+                     "Clock bound out of range (its magnitude must be below 1073741823)", ".", ".", "."};
+    };
+    const std::string guardPath = "/nta/template[1]/transition[1]/label[@kind=\"guard\"]";
+    const std::string invariantPath = "/nta/template[1]/location[1]/label[@kind=\"invariant\"]";
+    const Network parameterised = {"clock x;",
+                                   {{"P", "const int k", "", {{"A"}, {"B"}}, {{"A", "B", "x < 1 << k"}}}},
+                                   "Q = P(-1);",
+                                   "system Q;"};
+    return {
+        {"GuardDividedByZero", guarded("x < 1 / 0") + queries, unusable},
+        {"GuardRemainderOfZero", guarded("x < 1 % 0") + queries, unusable},
+        {"GuardNegativeLeftShift", guarded("x < 1 << -1") + queries, unusable},
+        {"GuardNegativeRightShiftInASum", guarded("x <= (1 >> -1) + 5") + queries, unusable},
+        {"GuardConjunctNegativeShift", guarded("x > 1 << -1 && x < 3") + queries, unusable},
+        // 1 << 33 is 2.
+        {"GuardShiftModulo32", guarded("x < 1 << 33") + queries,
+         concat({loaded, {"ok", "T", ".", "ok", "T", "."}, delayed})},
+        {"InvariantDividedByZero", bounded("x < 1 / 0") + queries, dropped},
+        {"InvariantNegativeLeftShift", bounded("x < 1 << -1") + queries, dropped},
+        {"InvariantNegativeRightShift", bounded("x <= 1 >> -1") + queries, dropped},
+        // (1 << 33) + 1 is 3: x <= 3, w = 2 * 3.
+        {"InvariantShiftModulo32", bounded("x <= (1 << 33) + 1") + queries,
+         concat({loaded, {"ok", "T", ".", "ok", "T", ".", "ok", "0", ".", "0", "1", "0", ".", "1", "0", "6", ".",
+                          ".", "."}})},
+        {"ParameterNegativeShift", upload(parameterised) + check("E<> Q.B") + check("E<> Q.A"),
+         {"ok", ".", "", "t(0) x ", "Q", "P", "k", "-1", ".", ".", "ok", "F", ".", "ok", "T", "."}},
+        {"GuardMinimumDividedByMinusOne", guarded("x < (-2147483647 - 1) / -1"), refused(guardPath, "1 5 1 27")},
+        {"InvariantMinimumDividedByMinusOne", bounded("x < (-2147483647 - 1) / -1"),
+         refused(invariantPath, "1 5 1 27")},
+        {"GuardShiftBeyondTheRange", guarded("x < 1 << 30"), refused(guardPath, "1 5 1 12")},
+    };
+}
+
 class ClockBoundSession : public testing::TestWithParam<Session> {};
 
 TEST_P(ClockBoundSession, AnswersAndGoesOn)
@@ -228,6 +281,8 @@ std::string sessionName(const testing::TestParamInfo<Session>& info)
 
 INSTANTIATE_TEST_SUITE_P(Bounds, ClockBoundSession, testing::ValuesIn(boundSessions()), sessionName);
 INSTANTIATE_TEST_SUITE_P(Constants, ClockBoundSession, testing::ValuesIn(constantSessions()), sessionName);
+INSTANTIATE_TEST_SUITE_P(FaultingBounds, ClockBoundSession, testing::ValuesIn(faultingBoundSessions()),
+                         sessionName);
 INSTANTIATE_TEST_SUITE_P(SentBounds, ClockBoundSession, testing::ValuesIn(sentBoundSessions()), sessionName);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/property/ClockExpr.h"
 #include "model/compile/ConstantCache.h"
 #include "model/system/ControlState.h"
+#include "model/system/InitialiserSites.h"
 #include "model/system/Process.h"
 #include "model/property/TCTLExpressions.h"
 #include "model/system/Transition.h"
@@ -188,6 +189,28 @@ TEST(CommonBuilder, InitialStateAndUpdates)
     first.applyAssignment(state);
     first.applyAssignment(state);
     EXPECT_THROW(first.applyAssignment(state), CannotEvaluateExpression);
+}
+
+// A fault of the initialiser comes at the initialiser that raised it (w's:
+// v holds 5), each time the initial state is asked for: locating it leaves
+// the code as it was.
+TEST(CommonBuilder, InitialiserFaultsComeWithTheirOrigin)
+{
+    CompiledModel model("int[0, 3] u = 3;\nint f() { return u + 2; }\nint[0, 5] v = f();\nint[0, 3] w = f();\n"
+                        "process P() { state A; init A; }\nsystem P;\n");
+    ASSERT_TRUE(model.system);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            model.initial();
+            ADD_FAILURE() << "no fault";
+        } catch (const InitialiserFault& fault) {
+            EXPECT_STREQ(fault.what(), "Assignment to variable w at line 4 is out of range");
+            EXPECT_EQ(fault.origin().path, "/nta/declaration");
+            const VEKT::position_t& at = fault.origin().position;
+            EXPECT_EQ(std::vector<int>({at.first_line, at.first_column, at.last_line, at.last_column}),
+                      std::vector<int>({4, 15, 4, 18}));
+        }
+    }
 }
 
 // Arrays of every element kind: integer and boolean cells are one run of

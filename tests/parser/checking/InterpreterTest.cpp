@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,55 @@ TEST(InterpreterBinary, DivisionFaultsAndUnknownOperatorsThrow)
     for (const BinaryCase& c : cases)
         EXPECT_THROW(interpreter.evaluateBinary(c.left, c.op, c.right), InterpreterException)
             << c.left << " op " << c.op << " " << c.right;
+}
+
+// The operators of the expression itself follow compiled code; bindings
+// and array lengths stay constants: k is 8 >> -1 = 0 and a has 2 << -31 = 4
+// cells, though neither evaluates as compiled code.
+TEST_F(InterpreterTest, CompiledArithmeticFaultsWhereCompiledCodeFaults)
+{
+    const symbol_t k = declare("k", type_t::intType());
+    valuation[k] = binary(kind::SHIFT_RIGHT, num(8), num(-1));
+    const symbol_t a = declare("a", type_t::makeArray(binary(kind::SHIFT_LEFT, num(2), num(-31)), type_t::intType()));
+    valuation[a] = list({num(1), num(2), num(3), num(4)});
+    Interpreter interpreter(valuation);
+    const expression_t last = expression_t::makeBinary(at, kind::ARRAY_ELEMENT, id(a), num(3), type_t::intType());
+
+    struct Case {
+        const char* text;
+        expression_t expression;
+        std::optional<int32_t> constant;
+        std::optional<int32_t> compiled;
+    };
+    const Case cases[] = {
+        {"1 << -1", binary(kind::SHIFT_LEFT, num(1), num(-1)), INT32_MIN, std::nullopt},
+        {"8 >> -1", binary(kind::SHIFT_RIGHT, num(8), num(-1)), 0, std::nullopt},
+        {"(1 << -1) + 5", binary(kind::ADD, binary(kind::SHIFT_LEFT, num(1), num(-1)), num(5)), INT32_MIN + 5,
+         std::nullopt},
+        {"1 << 33", binary(kind::SHIFT_LEFT, num(1), num(33)), 2, 2},
+        {"1 / 0", binary(kind::DIVIDE, num(1), num(0)), std::nullopt, std::nullopt},
+        {"1 % 0", binary(kind::REMAINDER, num(1), num(0)), std::nullopt, std::nullopt},
+        {"INT_MIN / -1", binary(kind::DIVIDE, num(INT32_MIN), num(-1)), std::nullopt, INT32_MIN},
+        {"INT_MIN % -1", binary(kind::REMAINDER, num(INT32_MIN), num(-1)), std::nullopt, 0},
+        {"7 / -1", binary(kind::DIVIDE, num(7), num(-1)), -7, -7},
+        {"k + 1", binary(kind::ADD, id(k), num(1)), 1, 1},
+        {"a[3]", last, 4, 4},
+    };
+    auto attempt = [&](bool compiled, const expression_t& expression) -> std::optional<int32_t> {
+        try {
+            return compiled ? interpreter.evaluateCompiled(expression) : interpreter.evaluate(expression);
+        } catch (const InterpreterException&) {
+            return std::nullopt;
+        }
+    };
+    // Twice in each order: a failure leaves the arithmetic as it was, and
+    // remembered values serve both.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(attempt(round == 1, c.expression), round == 1 ? c.compiled : c.constant) << c.text;
+            EXPECT_EQ(attempt(round == 0, c.expression), round == 0 ? c.compiled : c.constant) << c.text;
+        }
+    }
 }
 
 TEST_F(InterpreterTest, ScalarExpressionsOverABoundConstant)
