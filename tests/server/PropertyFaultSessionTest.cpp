@@ -1,11 +1,12 @@
 // Properties that cannot be evaluated on some state the search meets (an
-// index out of range, a division by zero), over the protocol through the
-// real server. The search counts such a state as failing the property; a
-// check that then finds no witness answers M, one that finds a witness
-// keeps its letter, and a property that never fails answers as always.
-// Every check is asked twice in a row, so that with reuse the second one
-// continues the first one's search, and faulting properties alternate
-// with ones that never fail, which must not inherit the answer M.
+// index out of range, a division by zero, a clock bound out of range),
+// over the protocol through the real server. The search counts such a
+// state as failing the property; a check that then finds no witness
+// answers M, one that finds a witness keeps its letter, and a property
+// that never fails answers as always. Every check is asked twice in a
+// row, so that with reuse the second one continues the first one's
+// search, and faulting properties alternate with ones that never fail,
+// which must not inherit the answer M.
 #include "bench/models/NetworkDocument.h"
 #include "fixtures/Lines.h"
 #include "fixtures/ServerProcess.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -203,6 +205,171 @@ Model delaying()
             }};
 }
 
+// A fault counts only on states of the model: a successor's valuations
+// that the target's invariant excludes are no states. A -> B sets n to 2,
+// so a[n] faults in B; a[0] is 0.
+const std::string cut = "clock x; int[0, 3] n; int[0, 1] a[2];";
+
+// The guard x > 2 and B's invariant x <= 2 leave the edge untaken: the
+// only run stays in A for ever, with n = 0.
+Model cutWholly()
+{
+    return {models::writeDocument({cut,
+                                   {{"P", "", "", {{"A"}, {"B", "x <= 2"}}, {{"A", "B", "x > 2", "", "n = 2"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"E[] x <= 3 and a[n] == 0", 'F'},
+                {"A<> x > 3 or a[n] == 1", 'T'},
+                // From x = 3 the run goes on to x > 3.
+                {"P.A --> x != 3 or a[n] == 1", 'T'},
+                {"E<> P.B", 'F'},
+                {"A[] x <= 2 or a[n] == 0", 'T'},
+            }};
+}
+
+// The guard x > 1 in part: B is entered at x in (1, 2] and holds x <= 2,
+// so a[n] is never reached in B; A past x = 2 can no longer leave (and is
+// deadlocked), and staying in A passes x > 3.
+const std::vector<Row> cutInPartRows = {
+    {"P.A --> x > 3 or x <= 2 or a[n] == 1", 'T'},
+    {"A<> x > 3 or x <= 2 and P.B or a[n] == 1", 'T'},
+    // P.A or x > 2 is false in B.
+    {"E[] (P.A or x > 2) and x <= 3 and (x <= 2 or a[n] == 0)", 'F'},
+    {"E[] (x <= 2 or a[n] == 0) and not deadlock", 'F'},
+};
+
+Model cutInPart()
+{
+    std::vector<Row> rows = cutInPartRows;
+    rows.push_back({"E<> P.B and x > 2", 'F'});
+    return {models::writeDocument({cut,
+                                   {{"P", "", "", {{"A"}, {"B", "x <= 2"}}, {{"A", "B", "x > 1", "", "n = 2"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", ".", "."},
+            rows};
+}
+
+// The same cut by the invariant of the receiver's target: P's B has none,
+// Q's Q1 has x <= 2.
+Model cutAtTheReceiver()
+{
+    std::vector<Row> rows = cutInPartRows;
+    rows.push_back({"E<> Q.Q1 and x > 2", 'F'});
+    return {models::writeDocument({cut + " chan c;",
+                                   {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "x > 1", "c!", "n = 2"}}},
+                                    {"Q", "", "", {{"Q0"}, {"Q1", "x <= 2"}}, {{"Q0", "Q1", "", "c?"}}}},
+                                   "",
+                                   "system P, Q;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", "Q", "Q", ".", "."},
+            rows};
+}
+
+// A broadcast that Q must receive: past x = 2 Q1's invariant keeps the
+// whole broadcast, R's part too, from being taken.
+Model cutAtABroadcastReceiver()
+{
+    std::vector<Row> rows = cutInPartRows;
+    rows.push_back({"E<> R.R1 and x > 2", 'F'});
+    return {models::writeDocument({cut + " broadcast chan c;",
+                                   {{"P", "", "", {{"A"}, {"B"}}, {{"A", "B", "x > 1", "c!", "n = 2"}}},
+                                    {"Q", "", "", {{"Q0"}, {"Q1", "x <= 2"}}, {{"Q0", "Q1", "", "c?"}}},
+                                    {"R", "", "", {{"R0"}, {"R1"}}, {{"R0", "R1", "", "c?"}}}},
+                                   "",
+                                   "system P, Q, R;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x ", "P", "P", "Q", "Q", "R", "R", ".", "."},
+            rows};
+}
+
+// A -> B on x >= 4 into B's x <= 1 is never taken, so A is deadlocked
+// everywhere and 2 / m (m = 0) is reached on no state but where the
+// property asks for `not deadlock`.
+Model cutBehindDeadlock()
+{
+    return {models::writeDocument({"clock x; int[0, 2] m;",
+                                   {{"P", "", "", {{"A"}, {"B", "x <= 1"}}, {{"A", "B", "x >= 4"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "m ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"A<> (deadlock or 2 / m == 0) and x > 4", 'T'},
+                {"E[] (deadlock or 2 / m == 0) and x <= 4", 'F'},
+                {"P.A --> (deadlock or 2 / m == 0) and x > 4", 'T'},
+                {"E<> not deadlock or 2 / m == 0", 'M'},
+                {"E<> P.B", 'F'},
+            }};
+}
+
+// A clock bound whose magnitude is 1073741823 or more is a fault of its
+// term where the written order reaches it. n is 2: n * 1000000000 is out
+// of range, 1073741822 is the largest bound in range.
+Model boundBeyondRange()
+{
+    return {models::writeDocument({"clock x; int n = 2;", {{"P", "", "", {{"A"}}, {}}}, "", "system P;"}),
+            {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"A[] x >= 0 or x < n * 1000000000", 'T'},
+                {"E<> n == 2 || x < n * 1000000000", 'T'},
+                {"E<> x < n * 1000000000 or n == 2", 'M'},
+                {"E<> n != 2 && x < n * 1000000000", 'F'},
+                {"A[] n == 2 imply x < n * 1000000000", 'M'},
+                {"E[] n == 2 or x > n * 1000000000", 'T'},
+                {"E[] x > n * 1000000000 or n == 2", 'M'},
+                {"A<> x > n * 1000000000", 'M'},
+                {"P.A --> n == 2 or x < n * 1000000000", 'T'},
+                {"x > n * 1000000000 --> P.A", 'M'},
+                {"E<> x < 1073741822 + n - 2", 'T'},
+                {"E<> x < 1073741822 + n - 1", 'M'},
+                {"E<> x > 0 - 1073741822 - n + 1", 'M'},
+            }};
+}
+
+// A -> C1 -> C keeps n = 0; A -> B1 -> B sets n to 2 on the way, so the
+// bound is out of range in B1 and B only: the letters must not depend on
+// which branch the search takes first.
+Model boundOnOneBranch()
+{
+    return {models::writeDocument({"clock x; int n;",
+                                   {{"P",
+                                     "",
+                                     "",
+                                     {{"A"}, {"C1"}, {"C"}, {"B1"}, {"B"}},
+                                     {{"A", "C1"}, {"C1", "C"}, {"A", "B1", "", "", "n = 2"}, {"B1", "B"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"E<> P.C or n == 2 and x > n * 1000000000", 'T'},
+                {"E<> P.B and x > n * 1000000000", 'M'},
+                // In C the bound is 0.
+                {"E<> (P.B or P.C) and x >= n * 1000000000", 'T'},
+                {"A[] not P.C and not (n == 2 and x > n * 1000000000)", 'F'},
+                {"A[] not P.B or x <= n * 1000000000", 'M'},
+            }};
+}
+
+// A counter n = 0, 1, 2 with no clock bound: the bound n * 600000000 is
+// 0, in range, and out of range; a has one cell.
+Model boundOnACounter()
+{
+    return {models::writeDocument({"clock x; int[0, 3] n; int a[1];",
+                                   {{"P", "", "", {{"A"}}, {{"A", "A", "n < 2", "", "n = n + 1"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] ", "t(0) x ", "P", "P", ".", "."},
+            {
+                // n = 0: x < 0 is false; n = 1: a[1] faults; n = 2: the bound.
+                {"E<> x < n * 600000000 && a[n] == 5", 'M'},
+                {"E<> x < n * 600000000 && n == 2", 'M'},
+                {"E<> x < n * 600000000 && n == 1", 'T'},
+                {"A[] x >= n * 600000000 or n == 1", 'M'},
+                // n = 1 at x = 600000000.
+                {"A[] n == 2 or x < n * 600000000 or n == 0", 'F'},
+            }};
+}
+
 struct Settings {
     int order;
     int reduction;
@@ -242,18 +409,18 @@ struct Exchange {
     Lines answer;
 };
 
-class PropertyFaultSession : public testing::TestWithParam<Settings> {};
-
-TEST_P(PropertyFaultSession, AnswersMaybeWhereTheSearchMetAFaultAndFoundNoWitness)
+// Uploads each model under the settings and asks each of its rows twice;
+// a check's answer is checked and the session goes on.
+void checkSession(const Settings& settings, const std::vector<Model>& models,
+                  std::chrono::seconds limit = std::chrono::seconds(120))
 {
-    const Settings& settings = GetParam();
     std::vector<Exchange> exchanges;
     exchanges.push_back({"setOptions\norder " + std::to_string(settings.order) + "\nreduction "
                              + std::to_string(settings.reduction) + "\nrepresentation "
                              + std::to_string(settings.representation) + "\nreuse " + (settings.reuse ? "1" : "0")
                              + "\n.\n",
                          {"ok", "."}});
-    for (const Model& model : {reported(), bounded(), committed(), deadlocked(), reset(), ending(), delaying()}) {
+    for (const Model& model : models) {
         exchanges.push_back({"newXMLSystem2\n" + model.document + "\n.\n", model.uploaded});
         for (const Row& row : model.rows) {
             const Lines answer = {"ok", std::string(1, letterUnder(settings.representation, row)), "."};
@@ -265,7 +432,7 @@ TEST_P(PropertyFaultSession, AnswersMaybeWhereTheSearchMetAFaultAndFoundNoWitnes
     for (const Exchange& exchange : exchanges)
         input += exchange.request;
 
-    const testing_server::ServerRun run = testing_server::runServerProcess(server, input);
+    const testing_server::ServerRun run = testing_server::runServerProcess(server, input, limit);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.output;
     const Lines output = splitLines(run.output);
@@ -275,10 +442,73 @@ TEST_P(PropertyFaultSession, AnswersMaybeWhereTheSearchMetAFaultAndFoundNoWitnes
     for (const Exchange& exchange : exchanges) {
         const size_t end = std::min(output.size(), at + exchange.answer.size());
         const Lines got(output.begin() + long(at), output.begin() + long(end));
-        ASSERT_EQ(got, exchange.answer) << exchange.request;
+        // A check answers in three lines, a letter or an error: the
+        // session stays in step after a wrong one.
+        if (exchange.request.rfind("modelCheck", 0) == 0 && got.size() == 3)
+            EXPECT_EQ(got, exchange.answer) << exchange.request;
+        else
+            ASSERT_EQ(got, exchange.answer) << exchange.request;
         at = end;
     }
     EXPECT_EQ(at, output.size()) << run.output;
+}
+
+class PropertyFaultSession : public testing::TestWithParam<Settings> {};
+
+TEST_P(PropertyFaultSession, AnswersMaybeWhereTheSearchMetAFaultAndFoundNoWitness)
+{
+    checkSession(GetParam(), {reported(), bounded(), committed(), deadlocked(), reset(), ending(), delaying(),
+                              cutWholly(), cutInPart(), cutAtTheReceiver(), cutAtABroadcastReceiver(),
+                              cutBehindDeadlock(), boundBeyondRange(), boundOnOneBranch(), boundOnACounter()});
+}
+
+// Only what the written order reaches is evaluated: a term after a decided
+// operand is never evaluated, not even once, and a long disjunction of
+// clock conjunctions answers at once.
+
+// f never returns (n stays 0); x <= 3 keeps x > 5 false and x > 1 is
+// false at x <= 1, where n == 0 decides.
+Model neverReturns()
+{
+    return {models::writeDocument({"clock x; int n; int f() { while (n != 5) { } return 1; }",
+                                   {{"P", "", "", {{"A", "x <= 3"}}, {}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n ", "t(0) x ", "P", "P", ".", "."},
+            {
+                {"E<> x > 5 && f() == 1", 'F'},
+                {"A[] n == 0 || x > 1 || f() == 1", 'T'},
+                {"E<> n == 0 || x > 1 || f() == 1", 'T'},
+                {"E[] x <= 3 || f() == 1", 'T'},
+                {"A<> n == 0 or f() == 1", 'T'},
+                {"P.A --> x > 1 || n == 0 || f() == 1", 'T'},
+            }};
+}
+
+// One location with x <= 4 (and y = x): no disjunct x > k && y > k holds,
+// so a[n] is reached, and faults once the loop has counted n to 2.
+Model manyDisjuncts()
+{
+    std::string disjuncts;
+    for (int k = 11; k <= 34; ++k)
+        disjuncts += "(x > " + std::to_string(k) + " && y > " + std::to_string(k) + ") || ";
+    return {models::writeDocument({"clock x, y; int[0, 3] n; int a[2];",
+                                   {{"P", "", "", {{"A", "x <= 4"}}, {{"A", "A", "n < 3", "", "n = n + 1"}}}},
+                                   "",
+                                   "system P;"}),
+            {"ok", ".", "n a[0] a[1] ", "t(0) x y ", "P", "P", ".", "."},
+            {
+                {"E<> " + disjuncts + "a[n] == 5", 'M'},
+                {"E<> " + disjuncts + "n < 2 && a[n] == 5", 'F'},
+            }};
+}
+
+class WrittenOrderSession : public testing::TestWithParam<Settings> {};
+
+// A short limit: a check that evaluates what it must not never ends.
+TEST_P(WrittenOrderSession, EvaluatesOnlyWhatTheWrittenOrderReaches)
+{
+    checkSession(GetParam(), {neverReturns(), manyDisjuncts()}, std::chrono::seconds(30));
 }
 
 std::vector<Settings> exactSettings()
@@ -305,5 +535,18 @@ std::vector<Settings> approximateSettings()
 INSTANTIATE_TEST_SUITE_P(Exact, PropertyFaultSession, testing::ValuesIn(exactSettings()), settingsName);
 INSTANTIATE_TEST_SUITE_P(Approximate, PropertyFaultSession, testing::ValuesIn(approximateSettings()),
                          settingsName);
+
+// Every order under both exact representations, with and without reuse.
+std::vector<Settings> writtenOrderSettings()
+{
+    std::vector<Settings> all;
+    for (int order : {0, 1, 2})
+        for (int representation : {0, 1})
+            for (bool reuse : {false, true})
+                all.push_back({order, 1, representation, reuse});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exact, WrittenOrderSession, testing::ValuesIn(writtenOrderSettings()), settingsName);
 
 } // namespace
