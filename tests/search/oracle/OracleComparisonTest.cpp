@@ -585,7 +585,7 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
             const bool touched = std::any_of(m.edges.begin(), m.edges.end(), [&](const Edge& e) {
                 return e.source == li || e.target == li;
             });
-            auto at = [&](const Formula& f) { return f.kind == Formula::At && f.location == li; };
+            auto at = [&](const Formula& f) { return f.kind == Formula::At && f.process == 0 && f.location == li; };
             if (li != m.initial && !touched && !uses(p.formula, at) && !uses(p.left, at)) {
                 Model c = m;
                 c.locations.erase(c.locations.begin() + long(l));
@@ -595,7 +595,7 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
                 }
                 Property q = p;
                 std::function<void(Formula&)> renumber = [&](Formula& f) {
-                    if (f.kind == Formula::At && f.location > li)
+                    if (f.kind == Formula::At && f.process == 0 && f.location > li)
                         --f.location;
                     for (Formula& part : f.parts)
                         renumber(part);
@@ -621,12 +621,14 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
         }
         if (m.clocks == 2) {
             bool used = false;
-            for (const Edge& e : m.edges)
-                used = used || e.reset[1] ||
-                       std::any_of(e.guard.begin(), e.guard.end(), [](const Bound& b) { return b.clock == 1; });
-            for (const Location& l : m.locations)
-                used = used || std::any_of(l.invariant.begin(), l.invariant.end(),
-                                           [](const Bound& b) { return b.clock == 1; });
+            for (const std::vector<Edge>* edges : {&m.edges, &m.partner.edges})
+                for (const Edge& e : *edges)
+                    used = used || e.reset[1] ||
+                           std::any_of(e.guard.begin(), e.guard.end(), [](const Bound& b) { return b.clock == 1; });
+            for (const std::vector<Location>* locations : {&m.locations, &m.partner.locations})
+                for (const Location& l : *locations)
+                    used = used || std::any_of(l.invariant.begin(), l.invariant.end(),
+                                               [](const Bound& b) { return b.clock == 1; });
             auto isY = [](const Formula& f) {
                 return (f.kind == Formula::Clock || f.kind == Formula::ClockTerm) && f.bound.clock == 1;
             };
@@ -883,6 +885,19 @@ TEST(OracleComparison, DrawnFaultingPropertiesAgreeWithTheEngine)
                         drawFaultingProperty, faultingSettings});
 }
 
+// Drawn faulting models whose guards reach past their targets' invariants
+// (in P, and, for half of the models, at the receivers of a second
+// process Q on binary and broadcast channels), and faulting properties
+// with clock bounds that are 0 or out of range and Q's locations: the
+// oracle's letter against the engine's as above. A fault on valuations
+// an invariant excludes must leave T and F alone. For a deep run:
+// VAKORU_ORACLE_CUTTING_MODELS and VAKORU_ORACLE_CUTTING_FIRST.
+TEST(OracleComparison, DrawnCutsAndBoundsAgreeWithTheEngine)
+{
+    compareDrawnModels({0xc0770000u, "VAKORU_ORACLE_CUTTING_", sanitized ? 12 : 200, oracle::drawCuttingModel,
+                        oracle::drawCuttingProperty, faultingSettings});
+}
+
 // ---------------------------------------------------------------- translations
 
 // A formula that never faults, of the valuations where a faulting formula
@@ -944,9 +959,11 @@ Split split(const Formula& p, int n, const std::vector<int>& cells)
     case Formula::ClockTerm: {
         // Where the oracle finds no fault, the engine evaluates the terms
         // (and faults, should the oracle be wrong).
-        for (const oracle::Term& t : p.terms)
-            if (!oracle::evaluate(t, n, cells))
+        for (const oracle::Term& t : p.terms) {
+            const auto v = oracle::evaluate(t, n, cells);
+            if (!v || (p.kind == Formula::ClockTerm && std::abs(*v) > oracle::clockBoundMax))
                 return constantSplit(std::nullopt);
+        }
         Formula f = p;
         for (oracle::Term& t : f.terms)
             t = substituted(t, n);

@@ -6,6 +6,7 @@
 
 #include "tests/search/oracle/RegionOracle.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -306,18 +307,20 @@ inline Formula drawFaultingAtom(Random& r, const Model& m)
     return drawAtom(r, m);
 }
 
-// At most depth levels of not / and / or / imply over faulting atoms; an
-// atom is sometimes guarded by a range test before or after it.
-inline Formula drawFaultingFormula(Random& r, const Model& m, int depth)
+using AtomDrawer = Formula (*)(Random&, const Model&);
+
+// At most depth levels of not / and / or / imply over the atoms drawn by
+// `atom`; an atom is sometimes guarded by a range test before or after it.
+inline Formula drawFaultingFormula(Random& r, const Model& m, int depth, AtomDrawer atom = drawFaultingAtom)
 {
     if (depth == 0 || r.chance(30)) {
-        Formula atom = drawFaultingAtom(r, m);
+        Formula drawn = atom(r, m);
         if (!r.chance(15))
-            return atom;
+            return drawn;
         Formula test = drawRangeTest(r, m);
         const bool first = r.chance(70);
-        Formula a = first ? std::move(test) : std::move(atom);
-        Formula b = first ? std::move(atom) : std::move(test);
+        Formula a = first ? std::move(test) : std::move(drawn);
+        Formula b = first ? std::move(drawn) : std::move(test);
         Formula f = r.chance(50) ? Formula::conjunction(std::move(a), std::move(b))
                                  : first && r.chance(50) ? Formula::implication(std::move(a), std::move(b))
                                                         : Formula::disjunction(std::move(a), std::move(b));
@@ -327,13 +330,13 @@ inline Formula drawFaultingFormula(Random& r, const Model& m, int depth)
     const int pick = r.below(100);
     Formula f;
     if (pick < 15)
-        f = Formula::negation(drawFaultingFormula(r, m, depth - 1));
+        f = Formula::negation(drawFaultingFormula(r, m, depth - 1, atom));
     else if (pick < 50)
-        f = Formula::conjunction(drawFaultingFormula(r, m, depth - 1), drawFaultingFormula(r, m, depth - 1));
+        f = Formula::conjunction(drawFaultingFormula(r, m, depth - 1, atom), drawFaultingFormula(r, m, depth - 1, atom));
     else if (pick < 82)
-        f = Formula::disjunction(drawFaultingFormula(r, m, depth - 1), drawFaultingFormula(r, m, depth - 1));
+        f = Formula::disjunction(drawFaultingFormula(r, m, depth - 1, atom), drawFaultingFormula(r, m, depth - 1, atom));
     else
-        f = Formula::implication(drawFaultingFormula(r, m, depth - 1), drawFaultingFormula(r, m, depth - 1));
+        f = Formula::implication(drawFaultingFormula(r, m, depth - 1, atom), drawFaultingFormula(r, m, depth - 1, atom));
     f.keywords = f.kind == Formula::Imply || r.chance(40);
     return f;
 }
@@ -346,6 +349,192 @@ inline Formula drawFaultingSide(Random& r, const Model& m)
 
 // Every form over faulting formulas, on both sides of leads-to.
 inline Property drawFaultingProperty(Random& r, const Model& m) { return drawPropertyWith(r, m, drawFaultingSide); }
+
+// ---------------------------------------------------------------- cuts
+
+// The bound of the location's invariant on the clock; one is drawn when
+// it has none.
+inline Bound& invariantOn(Random& r, Location& l, int clock, int clocks)
+{
+    for (Bound& b : l.invariant)
+        if (b.clock == clock)
+            return b;
+    Bound b = drawBound(r, clocks, true);
+    b.clock = clock;
+    l.invariant.push_back(b);
+    return l.invariant.back();
+}
+
+// A lower bound for a guard from 2 below the invariant's constant to 1
+// above it: the invariant cuts the guard in part or wholly.
+inline Bound cutGuard(Random& r, const Bound& invariant)
+{
+    const int c = std::clamp(invariant.c + r.between(-2, 1), 0, drawnMaxConstant);
+    return {invariant.clock, r.chance(50) ? Op::Gt : Op::Ge, c};
+}
+
+// The edge's guard reaches past its target's invariant on a clock the
+// edge keeps.
+inline void cutByTarget(Random& r, Edge& e, std::vector<Location>& locations, int clocks)
+{
+    const int clock = r.below(clocks);
+    e.reset[clock] = false;
+    e.guard.push_back(cutGuard(r, invariantOn(r, locations[size_t(e.target)], clock, clocks)));
+}
+
+// A second process Q of 1 to 3 locations and 1 to 4 edges, on one or two
+// channels (binary or broadcast) that P's edges use too. Q writes no
+// variable; broadcast receivers have no clock guard. A sender's guard
+// often reaches past the invariant of a receiver's target.
+inline void drawPartner(Random& r, Model& m)
+{
+    const int channels = r.between(1, 2);
+    for (int k = 0; k < channels; ++k)
+        m.broadcast.push_back(r.chance(40));
+    const int locations = r.between(1, 3);
+    for (int l = 0; l < locations; ++l) {
+        Location location;
+        location.name = "Q" + std::to_string(l);
+        if (r.chance(50))
+            location.invariant.push_back(drawBound(r, m.clocks, true));
+        const int kind = r.below(100);
+        location.kind = kind < 8 ? Kind::Urgent : kind < 16 ? Kind::Committed : Kind::Normal;
+        m.partner.locations.push_back(std::move(location));
+    }
+    const int edges = r.between(1, 4);
+    for (int k = 0; k < edges; ++k) {
+        Edge e;
+        e.source = r.below(locations);
+        e.target = r.below(locations);
+        if (r.chance(75))
+            e.sync = {r.below(channels), r.chance(45)};
+        if (r.chance(50))
+            e.guard.push_back(drawBound(r, m.clocks, false));
+        for (int c = 0; c < m.clocks; ++c)
+            e.reset[c] = r.chance(30);
+        m.partner.edges.push_back(std::move(e));
+    }
+    for (Edge& e : m.edges)
+        if (r.chance(45))
+            e.sync = {r.below(channels), r.chance(55)};
+    // Senders cut by a receiver's target.
+    auto cutSenders = [&](std::vector<Edge>& senders, std::vector<Edge>& receivers, std::vector<Location>& targets) {
+        for (Edge& e : senders) {
+            if (e.sync.channel < 0 || !e.sync.send || !r.chance(50))
+                continue;
+            std::vector<Edge*> matching;
+            for (Edge& f : receivers)
+                if (f.sync.channel == e.sync.channel && !f.sync.send)
+                    matching.push_back(&f);
+            if (matching.empty())
+                continue;
+            Edge& f = *matching[size_t(r.below(int(matching.size())))];
+            const int clock = r.below(m.clocks);
+            e.reset[clock] = f.reset[clock] = false;
+            e.guard.push_back(cutGuard(r, invariantOn(r, targets[size_t(f.target)], clock, m.clocks)));
+        }
+    };
+    cutSenders(m.edges, m.partner.edges, m.partner.locations);
+    cutSenders(m.partner.edges, m.edges, m.locations);
+    for (std::vector<Edge>* all : {&m.edges, &m.partner.edges})
+        for (Edge& e : *all)
+            if (e.sync.channel >= 0 && !e.sync.send && m.broadcast[size_t(e.sync.channel)])
+                e.guard.clear();
+}
+
+// A faulting model whose edges' guards often reach past their targets'
+// invariants, with n often changed on the way in; for one model in two a
+// second process Q that synchronises with P.
+inline Model drawCuttingModel(Random& r)
+{
+    Model m = drawFaultingModel(r);
+    for (Edge& e : m.edges)
+        if (r.chance(35)) {
+            cutByTarget(r, e, m.locations, m.clocks);
+            if (r.chance(60))
+                e.update = {IntUpdate::Set, r.chance(70) ? intMax : r.between(1, intMax)};
+        }
+    // One more cut edge that sets n = 3, often from a location that lets
+    // time pass past the target's invariant.
+    Edge e;
+    e.source = r.below(int(m.locations.size()));
+    e.target = r.below(int(m.locations.size()));
+    if (r.chance(50)) {
+        m.locations[size_t(e.source)].invariant.clear();
+        m.locations[size_t(e.source)].kind = Kind::Normal;
+    }
+    cutByTarget(r, e, m.locations, m.clocks);
+    e.update = {IntUpdate::Set, intMax};
+    m.edges.insert(m.edges.begin() + r.below(int(m.edges.size()) + 1), std::move(e));
+    if (r.chance(50))
+        drawPartner(r, m);
+    return m;
+}
+
+// A clock bound that is 0 or out of range: (n - 1) or a cell (at n or
+// next to it) times 1073741823.
+inline Formula drawBeyondRange(Random& r, const Model& m)
+{
+    const Op ops[] = {Op::Lt, Op::Le, Op::Eq, Op::Ge, Op::Gt, Op::Ne};
+    Term factor = Term::operation(Term::Minus, Term::n(), Term::constant(1));
+    if (r.chance(50)) {
+        const int pick = r.below(3);
+        Term index = pick == 0 ? Term::n()
+                               : Term::operation(pick == 1 ? Term::Plus : Term::Minus, Term::n(), Term::constant(1));
+        factor = Term::cell(std::move(index));
+    }
+    return Formula::clockTerm(r.below(m.clocks), ops[r.below(6)],
+                              Term::operation(Term::Times, std::move(factor), Term::constant(clockBoundMax + 1)));
+}
+
+// A term that may fault behind a clock test that one of the invariants
+// decides: `x <= c or t` reaches t only past x <= c, `x > c and t` too.
+inline Formula drawBehindInvariant(Random& r, const Model& m)
+{
+    std::vector<Bound> bounds;
+    for (const std::vector<Location>* locations : {&m.locations, &m.partner.locations})
+        for (const Location& l : *locations)
+            bounds.insert(bounds.end(), l.invariant.begin(), l.invariant.end());
+    const Op ops[] = {Op::Lt, Op::Le, Op::Eq, Op::Ge, Op::Gt, Op::Ne};
+    // A term that faults at n = 3 alone, at n beyond a, or another one.
+    const int pick = r.below(100);
+    Term t = pick < 35   ? Term::operation(Term::Divide, Term::constant(r.between(1, intMax)),
+                                           Term::operation(Term::Minus, Term::constant(intMax), Term::n()))
+             : pick < 70 ? Term::cell(Term::n())
+                         : drawTerm(r, m);
+    Formula fault = Formula::comparison(std::move(t), ops[r.below(6)], Term::constant(r.between(0, 2)));
+    if (bounds.empty())
+        return fault;
+    const Bound b = bounds[size_t(r.below(int(bounds.size())))];
+    Formula f = r.chance(50) ? Formula::disjunction(Formula::clock(b.clock, b.op, b.c), std::move(fault))
+                             : Formula::conjunction(Formula::clock(b.clock, b.op == Op::Le ? Op::Gt : Op::Ge, b.c),
+                                                    std::move(fault));
+    f.keywords = r.chance(50);
+    return f;
+}
+
+// An atom of a faulting property, a clock bound that may be out of range,
+// a fault behind an invariant's test, or Q's location.
+inline Formula drawCuttingAtom(Random& r, const Model& m)
+{
+    const int pick = r.below(100);
+    if (pick < 12)
+        return drawBeyondRange(r, m);
+    if (pick < 40)
+        return drawBehindInvariant(r, m);
+    if (pick < 50 && !m.partner.locations.empty())
+        return Formula::at(r.below(int(m.partner.locations.size())), 1);
+    return pick < 75 ? drawAtom(r, m) : drawFaultingAtom(r, m);
+}
+
+inline Formula drawCuttingSide(Random& r, const Model& m)
+{
+    return besideDeadlock(r, drawFaultingFormula(r, m, 2, drawCuttingAtom), 30);
+}
+
+// Every form over faulting formulas with bounds out of range and Q's
+// locations.
+inline Property drawCuttingProperty(Random& r, const Model& m) { return drawPropertyWith(r, m, drawCuttingSide); }
 
 // A shuffle of 0 .. n - 1 (Fisher-Yates).
 inline std::vector<int> drawPermutation(Random& r, int n)
