@@ -142,7 +142,32 @@ std::vector<HandRow> handRows()
     // Two clocks: x reset at y in (0, 1) keeps their fractions apart.
     Model apart = model(2, {location("A", {Y(Op::Le, 1)}), location("B"), location("C")},
                         {edge(0, 1, {Y(Op::Gt, 0), Y(Op::Lt, 1)}, true), edge(1, 2, {X(Op::Eq, 1), Y(Op::Eq, 1)})});
+    // Two processes: P's A -> B and Q's Q0 -> Q1, Q0 committed; then A -> B
+    // sending on a channel that Q receives on from Q1 alone.
+    Model interleaved = model(1, {location("A"), location("B")}, {edge(0, 1)});
+    interleaved.partner = {{location("Q0", {}, Kind::Committed), location("Q1")}, {edge(0, 1)}};
+    Model unheard = interleaved;
+    unheard.partner.locations[0].kind = Kind::Normal;
+    unheard.partner.edges[0] = edge(1, 0);
+    unheard.partner.edges[0].sync = {0, false};
+    unheard.edges[0].sync = {0, true};
+    unheard.broadcast = {false};
+    Model broadcastUnheard = unheard;
+    broadcastUnheard.broadcast = {true};
+    // Q must leave Q0 (x <= 1) by receiving from P, whose A -> B needs x >= 2.
+    Model tooLate = model(1, {location("A"), location("B")}, {edge(0, 1, {X(Op::Ge, 2)})});
+    tooLate.edges[0].sync = {0, true};
+    tooLate.broadcast = {false};
+    tooLate.partner = {{location("Q0", {X(Op::Le, 1)}), location("Q1")}, {edge(0, 1)}};
+    tooLate.partner.edges[0].sync = {0, false};
     return {
+        {"committed Q0 moves first", interleaved, "E<> P.B and Q.Q0", false},
+        {"then P may move", interleaved, "E<> P.B and Q.Q1", true},
+        {"the same: nothing is deadlocked before both moved", interleaved, "A[] deadlock imply P.B and Q.Q1", true},
+        {"a binary send needs a receiver", unheard, "E<> P.B", false},
+        {"a broadcast goes out without one", broadcastUnheard, "E<> P.B", true},
+        {"Q0 ends time at x = 1, before A -> B may send", tooLate, "E<> deadlock and x == 1", true},
+        {"the same", tooLate, "E<> P.B", false},
         {"1: B is deadlocked after leaving A at t > 0", resetBeforeInvariant(false), "E<> deadlock", true},
         {"1: the same", resetBeforeInvariant(false), "A[] not deadlock", false},
         {"1: runs stuck in B never reach C", resetBeforeInvariant(false), "A<> P.C", false},
