@@ -923,6 +923,17 @@ TEST(OracleComparison, DrawnCutsAndBoundsAgreeWithTheEngine)
                         oracle::drawCuttingProperty, faultingSettings});
 }
 
+// Drawn small shapes of the same cut (A -> B setting n = 3 on a guard that
+// B's invariant, or that of a receiver's target in Q, cuts in part or
+// wholly) and shallow properties whose faults lie behind clock tests near
+// the invariant's bound, where a fault noted before the invariant turns T
+// or F into M. VAKORU_ORACLE_SHAPES_MODELS and VAKORU_ORACLE_SHAPES_FIRST.
+TEST(OracleComparison, DrawnCutShapesAgreeWithTheEngine)
+{
+    compareDrawnModels({0x5ba9e000u, "VAKORU_ORACLE_SHAPES_", sanitized ? 20 : 300, oracle::drawCutShape,
+                        oracle::drawCutShapeProperty, faultingSettings});
+}
+
 // ---------------------------------------------------------------- translations
 
 // A formula that never faults, of the valuations where a faulting formula

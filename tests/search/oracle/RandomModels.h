@@ -448,18 +448,28 @@ inline void drawPartner(Random& r, Model& m)
 inline Model drawCuttingModel(Random& r)
 {
     Model m = drawFaultingModel(r);
+    // n = 3 mostly where a cut edge takes it, so that faults at n = 3 are
+    // often met past an invariant alone.
+    if (m.initialN == intMax && r.chance(70))
+        m.initialN = intMax - 1;
+    for (Edge& e : m.edges) {
+        if (e.update.kind == IntUpdate::Set && e.update.c == intMax && r.chance(70))
+            e.update.c = intMax - 1;
+        if (e.update.kind == IntUpdate::Increment && e.condition.kind == IntCondition::None && r.chance(70))
+            e.condition = {IntCondition::Lt, intMax - 1};
+    }
     for (Edge& e : m.edges)
         if (r.chance(35)) {
             cutByTarget(r, e, m.locations, m.clocks);
             if (r.chance(60))
                 e.update = {IntUpdate::Set, r.chance(70) ? intMax : r.between(1, intMax)};
         }
-    // One more cut edge that sets n = 3, often from a location that lets
-    // time pass past the target's invariant.
+    // One more cut edge that sets n = 3, often from the initial location
+    // and from one that lets time pass past the target's invariant.
     Edge e;
-    e.source = r.below(int(m.locations.size()));
+    e.source = r.chance(50) ? m.initial : r.below(int(m.locations.size()));
     e.target = r.below(int(m.locations.size()));
-    if (r.chance(50)) {
+    if (r.chance(60)) {
         m.locations[size_t(e.source)].invariant.clear();
         m.locations[size_t(e.source)].kind = Kind::Normal;
     }
@@ -487,14 +497,42 @@ inline Formula drawBeyondRange(Random& r, const Model& m)
                               Term::operation(Term::Times, std::move(factor), Term::constant(clockBoundMax + 1)));
 }
 
-// A term that may fault behind a clock test that one of the invariants
-// decides: `x <= c or t` reaches t only past x <= c, `x > c and t` too.
+// The invariant bounds that may cut a guard: of an edge's target (or of a
+// receiver's target) on a clock the edge's guard bounds from below.
+inline std::vector<Bound> cuttingBounds(const Model& m)
+{
+    std::vector<Bound> out;
+    auto add = [&](const Edge& e, const Location& target) {
+        for (const Bound& b : target.invariant)
+            if (std::any_of(e.guard.begin(), e.guard.end(), [&](const Bound& g) {
+                    return g.clock == b.clock && (g.op == Op::Gt || g.op == Op::Ge || g.op == Op::Eq);
+                }))
+                out.push_back(b);
+    };
+    const Process p{m.locations, m.edges};
+    for (const auto& [own, other] : {std::pair{&p, &m.partner}, std::pair{&m.partner, &p}})
+        for (const Edge& e : own->edges) {
+            add(e, own->locations[size_t(e.target)]);
+            if (e.sync.channel >= 0 && e.sync.send)
+                for (const Edge& f : other->edges)
+                    if (f.sync.channel == e.sync.channel && !f.sync.send)
+                        add(e, other->locations[size_t(f.target)]);
+        }
+    return out;
+}
+
+// A term that may fault behind a clock test near one of the invariants'
+// bounds: `x <= c or t` reaches t only past x <= c, `x > c and t` too, and
+// `x <= c + 1 and t` reaches it in the part past x <= c.
 inline Formula drawBehindInvariant(Random& r, const Model& m)
 {
-    std::vector<Bound> bounds;
-    for (const std::vector<Location>* locations : {&m.locations, &m.partner.locations})
-        for (const Location& l : *locations)
-            bounds.insert(bounds.end(), l.invariant.begin(), l.invariant.end());
+    std::vector<Bound> bounds = cuttingBounds(m);
+    if (bounds.empty() || r.chance(25)) {
+        bounds.clear();
+        for (const std::vector<Location>* locations : {&m.locations, &m.partner.locations})
+            for (const Location& l : *locations)
+                bounds.insert(bounds.end(), l.invariant.begin(), l.invariant.end());
+    }
     const Op ops[] = {Op::Lt, Op::Le, Op::Eq, Op::Ge, Op::Gt, Op::Ne};
     // A term that faults at n = 3 alone, at n beyond a, or another one.
     const int pick = r.below(100);
@@ -505,11 +543,26 @@ inline Formula drawBehindInvariant(Random& r, const Model& m)
     Formula fault = Formula::comparison(std::move(t), ops[r.below(6)], Term::constant(r.between(0, 2)));
     if (bounds.empty())
         return fault;
+    // The test holds up to the invariant's constant or one past it, or
+    // from there on; or it holds on the band between the two, or outside.
     const Bound b = bounds[size_t(r.below(int(bounds.size())))];
-    Formula f = r.chance(50) ? Formula::disjunction(Formula::clock(b.clock, b.op, b.c), std::move(fault))
-                             : Formula::conjunction(Formula::clock(b.clock, b.op == Op::Le ? Op::Gt : Op::Ge, b.c),
-                                                    std::move(fault));
-    f.keywords = r.chance(50);
+    const Op past = b.op == Op::Lt ? Op::Ge : Op::Gt;
+    const bool keywords = r.chance(50);
+    Formula test;
+    if (r.chance(35)) {
+        const bool band = r.chance(50);
+        test = band ? Formula::conjunction(Formula::clock(b.clock, past, b.c), Formula::clock(b.clock, Op::Le, b.c + 1))
+                    : Formula::disjunction(Formula::clock(b.clock, Op::Gt, b.c + 1), Formula::clock(b.clock, b.op, b.c));
+    } else {
+        const int c = b.c + r.below(2);
+        test = r.chance(50) ? Formula::clock(b.clock, c == b.c ? b.op : Op::Le, c)
+                            : Formula::clock(b.clock, c == b.c ? past : Op::Gt, c);
+    }
+    test.keywords = keywords;
+    Formula f = test.kind == Formula::And || (test.kind != Formula::Or && r.chance(50))
+                    ? Formula::conjunction(std::move(test), std::move(fault))
+                    : Formula::disjunction(std::move(test), std::move(fault));
+    f.keywords = keywords;
     return f;
 }
 
@@ -535,6 +588,85 @@ inline Formula drawCuttingSide(Random& r, const Model& m)
 // Every form over faulting formulas with bounds out of range and Q's
 // locations.
 inline Property drawCuttingProperty(Random& r, const Model& m) { return drawPropertyWith(r, m, drawCuttingSide); }
+
+// The shape of a cut drawn small: A -> B with guard x > c (or x >= c)
+// sets n = 3, and B's invariant x <= d (or x < d), c from d - 2 to d + 1,
+// cuts the guard in part or wholly; or the edge sends on a channel and the
+// invariant is that of the receiver's target in Q (binary or broadcast).
+// A lets time pass for ever or up to a bound above c; up to three more
+// edges out of B, into A or a sink C, or looping. a has three cells.
+inline Model drawCutShape(Random& r)
+{
+    Model m;
+    m.clocks = r.between(1, 2);
+    m.hasInt = true;
+    m.initialN = r.chance(25) ? 1 : 0;
+    m.arrayKind = r.chance(60) ? ArrayKind::Ranged : ArrayKind::Constant;
+    for (int k = 0; k < 3; ++k)
+        m.array.push_back(r.between(0, rangedCellMax));
+    const Bound cut{0, r.chance(50) ? Op::Le : Op::Lt, r.between(1, drawnMaxConstant)};
+    m.locations = {{"A", {}, Kind::Normal}, {"B", {}, Kind::Normal}, {"C", {}, Kind::Normal}};
+    Edge in;
+    in.source = 0;
+    in.target = 1;
+    in.guard.push_back(cutGuard(r, cut));
+    if (r.chance(30))
+        m.locations[0].invariant.push_back({0, Op::Le, std::min(drawnMaxConstant, in.guard[0].c + 1)});
+    in.update = {IntUpdate::Set, intMax};
+    if (m.clocks == 2)
+        in.reset[1] = r.chance(40);
+    const bool synchronised = r.chance(40);
+    if (synchronised) {
+        m.broadcast = {r.chance(50)};
+        in.sync = {0, true};
+        Edge receive;
+        receive.target = 1;
+        receive.sync = {0, false};
+        m.partner = {{{"Q0", {}, Kind::Normal}, {"Q1", {cut}, Kind::Normal}}, {receive}};
+    } else {
+        m.locations[1].invariant.push_back(cut);
+    }
+    m.edges.push_back(std::move(in));
+    const int more = r.below(4);
+    for (int k = 0; k < more; ++k) {
+        Edge e;
+        const int pick = r.below(4);
+        e.source = pick == 3 ? 0 : 1;
+        e.target = pick == 0 ? 0 : pick == 1 ? 2 : pick == 2 ? 1 : 0;
+        if (r.chance(50))
+            e.guard.push_back(drawBound(r, m.clocks, false));
+        e.reset[0] = r.chance(40);
+        if (r.chance(40))
+            e.update = {IntUpdate::Set, r.between(0, intMax - 1)};
+        m.edges.push_back(std::move(e));
+    }
+    return m;
+}
+
+// An atom over the cut shape: the fault behind B's (or Q1's) invariant, a
+// clock bound, a location, deadlock or n.
+inline Formula drawCutShapeAtom(Random& r, const Model& m)
+{
+    const int pick = r.below(100);
+    if (pick < 60)
+        return drawBehindInvariant(r, m);
+    if (pick < 68 && !m.partner.locations.empty())
+        return Formula::at(r.below(2), 1);
+    if (pick < 74)
+        return drawBeyondRange(r, m);
+    return drawAtom(r, m);
+}
+
+// An atom, or one or two levels over atoms: shallow, so that the fault
+// behind the invariant decides the letter often.
+inline Formula drawCutShapeSide(Random& r, const Model& m)
+{
+    const int pick = r.below(100);
+    Formula f = pick < 50 ? drawCutShapeAtom(r, m) : drawFaultingFormula(r, m, pick < 80 ? 1 : 2, drawCutShapeAtom);
+    return besideDeadlock(r, std::move(f), 25);
+}
+
+inline Property drawCutShapeProperty(Random& r, const Model& m) { return drawPropertyWith(r, m, drawCutShapeSide); }
 
 // A shuffle of 0 .. n - 1 (Fisher-Yates).
 inline std::vector<int> drawPermutation(Random& r, int n)
