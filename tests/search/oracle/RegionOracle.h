@@ -1,9 +1,9 @@
 #ifndef TESTS_SEARCH_ORACLE_REGION_ORACLE_H
 #define TESTS_SEARCH_ORACLE_REGION_ORACLE_H
 
-// An exact checker for one process over one or two clocks, an optional
-// int[0,3] n, an optional small array a and small integer constants, by the
-// region graph. It shares no code with the engine and follows the semantics
+// An exact checker for one process P, or P and a second process Q, over
+// one or two clocks, an optional int[0,3] n, an optional small array a and
+// small integer constants, by the region graph. It shares no code with the engine and follows the semantics
 // below, not its algorithms.
 //
 // Semantics.
@@ -24,10 +24,12 @@
 //   now or after any allowed delay.
 // - A formula has one of three values at a valuation: T, F, or X when its
 //   evaluation faults (an index out of a's bounds, a division or modulo by
-//   0, a clock bound whose magnitude is above 1073741822). It is evaluated left to right: `a and b` is F when a is F, X when a
-//   is X, else b; `a or b` is T when a is T, X when a is X, else b; `a imply
-//   b` is `not a or b`; `not` swaps T and F and keeps X; a comparison is X
-//   when either side faults; `deadlock` is never X.
+//   0, a clock bound whose magnitude is above 1073741822). It is evaluated
+//   left to right: `a and b` is F when a is F, X when a is X, else b; `a or
+//   b` is T when a is T, X when a is X, else b; `a imply b` is `not a or
+//   b`; `not` swaps T and F and keeps X; a comparison is X when either side
+//   faults; `deadlock` is never X. Only states count: a valuation that the
+//   invariants exclude has no value, whatever a guard lets through.
 // - E<> p: T when some reachable state has p = T, else M when one has
 //   p = X, else F. A[] p: F when some reachable state has p = F, else M when
 //   one has p = X, else T.
@@ -53,7 +55,8 @@
 // constraint with constants up to M is constant on a region, the region
 // graph is a time-abstract bisimulation, and the answers are exact. A
 // clock bound over a term of n and a has its largest value among the
-// constants. A region's delay successor is the next region time enters;
+// constants (a product its largest in range: the drawn ones are 0 or out
+// of range). A region's delay successor is the next region time enters;
 // only the region with every clock above M is its own. So in the region
 // graph restricted to p = T states: (a) and (b) are cycles, and (c) is a
 // region with no successor at all in the unrestricted graph.
