@@ -1074,16 +1074,17 @@ Split translate(const Model& m, const Formula& p, const std::set<Discrete>& disc
 // nothing is F. The engine also confirms that the oracle finds every
 // reachable value of n and the cells. VAKORU_ORACLE_TRANSLATED_MODELS and
 // VAKORU_ORACLE_TRANSLATED_FIRST draw other models.
-TEST(OracleComparison, FaultingLettersFollowFromTranslations)
+void compareWithTranslations(const DrawnRun& run)
 {
-    const int models = environmentCount("VAKORU_ORACLE_TRANSLATED_MODELS", sanitized ? 10 : 300);
-    const int first = environmentCount("VAKORU_ORACLE_TRANSLATED_FIRST", 0);
+    const std::string prefix = run.prefix;
+    const int models = environmentCount((prefix + "MODELS").c_str(), run.models);
+    const int first = environmentCount((prefix + "FIRST").c_str(), 0);
     const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
     int compared = 0, mismatches = 0;
     std::ostringstream report;
     for (int i = first; i < first + models; ++i) {
-        Random r(0xfa017000u + uint64_t(i));
-        const Model m = drawFaultingModel(r);
+        Random r(run.seed + uint64_t(i));
+        const Model m = run.drawModel(r);
         const Setting setting{i % 3, (i / 3) % 2};
         const std::string modelText = text(m);
         auto engine = [&](const std::string& property) {
@@ -1106,7 +1107,7 @@ TEST(OracleComparison, FaultingLettersFollowFromTranslations)
             continue;
         }
         for (int k = 0; k < 10; ++k) {
-            const Property p = drawFaultingProperty(r, m);
+            const Property p = run.drawProperty(r, m);
             const char letter = verdict(m, p);
             const Split q = translate(m, p.formula, discretes);
             auto reachable = [&](const Formula& f) { return engine("E<> " + text(m, f)); };
@@ -1159,6 +1160,23 @@ TEST(OracleComparison, FaultingLettersFollowFromTranslations)
     EXPECT_EQ(mismatches, 0) << mismatches << " of " << compared << " letters disagree with the translations"
                              << (mismatches > shown ? " (the first " + std::to_string(shown) + " shown)" : "")
                              << ":" << report.str();
+}
+
+
+TEST(OracleComparison, FaultingLettersFollowFromTranslations)
+{
+    compareWithTranslations({0xfa017000u, "VAKORU_ORACLE_TRANSLATED_", sanitized ? 10 : 300, drawFaultingModel,
+                             drawFaultingProperty, nullptr});
+}
+
+// The same for the small shapes of cuts, whose properties hold clock
+// bounds out of range and Q's locations: the translations never fault,
+// so the engine's answers on them do not depend on where it notes faults.
+// VAKORU_ORACLE_TRANSLATED_SHAPES_MODELS and _FIRST.
+TEST(OracleComparison, CutShapeLettersFollowFromTranslations)
+{
+    compareWithTranslations({0x5ba9e000u, "VAKORU_ORACLE_TRANSLATED_SHAPES_", sanitized ? 10 : 150,
+                             oracle::drawCutShape, oracle::drawCutShapeProperty, nullptr});
 }
 
 } // namespace

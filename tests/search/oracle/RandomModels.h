@@ -482,7 +482,9 @@ inline Model drawCuttingModel(Random& r)
 }
 
 // A clock bound that is 0 or out of range: (n - 1) or a cell (at n or
-// next to it) times 1073741823.
+// next to it) times 1073741823. Only over one clock: the engine takes the
+// range of the bound's term for the clock's largest constant, and two
+// clocks drifting apart up to it are more zones than a check can visit.
 inline Formula drawBeyondRange(Random& r, const Model& m)
 {
     const Op ops[] = {Op::Lt, Op::Le, Op::Eq, Op::Ge, Op::Gt, Op::Ne};
@@ -571,7 +573,7 @@ inline Formula drawBehindInvariant(Random& r, const Model& m)
 inline Formula drawCuttingAtom(Random& r, const Model& m)
 {
     const int pick = r.below(100);
-    if (pick < 12)
+    if (pick < 12 && m.clocks == 1)
         return drawBeyondRange(r, m);
     if (pick < 40)
         return drawBehindInvariant(r, m);
@@ -652,7 +654,7 @@ inline Formula drawCutShapeAtom(Random& r, const Model& m)
         return drawBehindInvariant(r, m);
     if (pick < 68 && !m.partner.locations.empty())
         return Formula::at(r.below(2), 1);
-    if (pick < 74)
+    if (pick < 74 && m.clocks == 1)
         return drawBeyondRange(r, m);
     return drawAtom(r, m);
 }
