@@ -142,7 +142,32 @@ std::vector<HandRow> handRows()
     // Two clocks: x reset at y in (0, 1) keeps their fractions apart.
     Model apart = model(2, {location("A", {Y(Op::Le, 1)}), location("B"), location("C")},
                         {edge(0, 1, {Y(Op::Gt, 0), Y(Op::Lt, 1)}, true), edge(1, 2, {X(Op::Eq, 1), Y(Op::Eq, 1)})});
+    // Two processes: P's A -> B and Q's Q0 -> Q1, Q0 committed; then A -> B
+    // sending on a channel that Q receives on from Q1 alone.
+    Model interleaved = model(1, {location("A"), location("B")}, {edge(0, 1)});
+    interleaved.partner = {{location("Q0", {}, Kind::Committed), location("Q1")}, {edge(0, 1)}};
+    Model unheard = interleaved;
+    unheard.partner.locations[0].kind = Kind::Normal;
+    unheard.partner.edges[0] = edge(1, 0);
+    unheard.partner.edges[0].sync = {0, false};
+    unheard.edges[0].sync = {0, true};
+    unheard.broadcast = {false};
+    Model broadcastUnheard = unheard;
+    broadcastUnheard.broadcast = {true};
+    // Q must leave Q0 (x <= 1) by receiving from P, whose A -> B needs x >= 2.
+    Model tooLate = model(1, {location("A"), location("B")}, {edge(0, 1, {X(Op::Ge, 2)})});
+    tooLate.edges[0].sync = {0, true};
+    tooLate.broadcast = {false};
+    tooLate.partner = {{location("Q0", {X(Op::Le, 1)}), location("Q1")}, {edge(0, 1)}};
+    tooLate.partner.edges[0].sync = {0, false};
     return {
+        {"committed Q0 moves first", interleaved, "E<> P.B and Q.Q0", false},
+        {"then P may move", interleaved, "E<> P.B and Q.Q1", true},
+        {"the same: nothing is deadlocked before both moved", interleaved, "A[] deadlock imply P.B and Q.Q1", true},
+        {"a binary send needs a receiver", unheard, "E<> P.B", false},
+        {"a broadcast goes out without one", broadcastUnheard, "E<> P.B", true},
+        {"Q0 ends time at x = 1, before A -> B may send", tooLate, "E<> deadlock and x == 1", true},
+        {"the same", tooLate, "E<> P.B", false},
         {"1: B is deadlocked after leaving A at t > 0", resetBeforeInvariant(false), "E<> deadlock", true},
         {"1: the same", resetBeforeInvariant(false), "A[] not deadlock", false},
         {"1: runs stuck in B never reach C", resetBeforeInvariant(false), "A<> P.C", false},
@@ -585,7 +610,7 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
             const bool touched = std::any_of(m.edges.begin(), m.edges.end(), [&](const Edge& e) {
                 return e.source == li || e.target == li;
             });
-            auto at = [&](const Formula& f) { return f.kind == Formula::At && f.location == li; };
+            auto at = [&](const Formula& f) { return f.kind == Formula::At && f.process == 0 && f.location == li; };
             if (li != m.initial && !touched && !uses(p.formula, at) && !uses(p.left, at)) {
                 Model c = m;
                 c.locations.erase(c.locations.begin() + long(l));
@@ -595,7 +620,7 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
                 }
                 Property q = p;
                 std::function<void(Formula&)> renumber = [&](Formula& f) {
-                    if (f.kind == Formula::At && f.location > li)
+                    if (f.kind == Formula::At && f.process == 0 && f.location > li)
                         --f.location;
                     for (Formula& part : f.parts)
                         renumber(part);
@@ -621,12 +646,14 @@ std::pair<Model, Property> shrink(Model m, Property p, const std::vector<Setting
         }
         if (m.clocks == 2) {
             bool used = false;
-            for (const Edge& e : m.edges)
-                used = used || e.reset[1] ||
-                       std::any_of(e.guard.begin(), e.guard.end(), [](const Bound& b) { return b.clock == 1; });
-            for (const Location& l : m.locations)
-                used = used || std::any_of(l.invariant.begin(), l.invariant.end(),
-                                           [](const Bound& b) { return b.clock == 1; });
+            for (const std::vector<Edge>* edges : {&m.edges, &m.partner.edges})
+                for (const Edge& e : *edges)
+                    used = used || e.reset[1] ||
+                           std::any_of(e.guard.begin(), e.guard.end(), [](const Bound& b) { return b.clock == 1; });
+            for (const std::vector<Location>* locations : {&m.locations, &m.partner.locations})
+                for (const Location& l : *locations)
+                    used = used || std::any_of(l.invariant.begin(), l.invariant.end(),
+                                               [](const Bound& b) { return b.clock == 1; });
             auto isY = [](const Formula& f) {
                 return (f.kind == Formula::Clock || f.kind == Formula::ClockTerm) && f.bound.clock == 1;
             };
@@ -883,6 +910,30 @@ TEST(OracleComparison, DrawnFaultingPropertiesAgreeWithTheEngine)
                         drawFaultingProperty, faultingSettings});
 }
 
+// Drawn faulting models whose guards reach past their targets' invariants
+// (in P, and, for half of the models, at the receivers of a second
+// process Q on binary and broadcast channels), and faulting properties
+// with clock bounds that are 0 or out of range and Q's locations: the
+// oracle's letter against the engine's as above. A fault on valuations
+// an invariant excludes must leave T and F alone. For a deep run:
+// VAKORU_ORACLE_CUTTING_MODELS and VAKORU_ORACLE_CUTTING_FIRST.
+TEST(OracleComparison, DrawnCutsAndBoundsAgreeWithTheEngine)
+{
+    compareDrawnModels({0xc0770000u, "VAKORU_ORACLE_CUTTING_", sanitized ? 12 : 200, oracle::drawCuttingModel,
+                        oracle::drawCuttingProperty, faultingSettings});
+}
+
+// Drawn small shapes of the same cut (A -> B setting n = 3 on a guard that
+// B's invariant, or that of a receiver's target in Q, cuts in part or
+// wholly) and shallow properties whose faults lie behind clock tests near
+// the invariant's bound, where a fault noted before the invariant turns T
+// or F into M. VAKORU_ORACLE_SHAPES_MODELS and VAKORU_ORACLE_SHAPES_FIRST.
+TEST(OracleComparison, DrawnCutShapesAgreeWithTheEngine)
+{
+    compareDrawnModels({0x5ba9e000u, "VAKORU_ORACLE_SHAPES_", sanitized ? 20 : 300, oracle::drawCutShape,
+                        oracle::drawCutShapeProperty, faultingSettings});
+}
+
 // ---------------------------------------------------------------- translations
 
 // A formula that never faults, of the valuations where a faulting formula
@@ -944,9 +995,11 @@ Split split(const Formula& p, int n, const std::vector<int>& cells)
     case Formula::ClockTerm: {
         // Where the oracle finds no fault, the engine evaluates the terms
         // (and faults, should the oracle be wrong).
-        for (const oracle::Term& t : p.terms)
-            if (!oracle::evaluate(t, n, cells))
+        for (const oracle::Term& t : p.terms) {
+            const auto v = oracle::evaluate(t, n, cells);
+            if (!v || (p.kind == Formula::ClockTerm && std::abs(*v) > oracle::clockBoundMax))
                 return constantSplit(std::nullopt);
+        }
         Formula f = p;
         for (oracle::Term& t : f.terms)
             t = substituted(t, n);
@@ -1021,16 +1074,17 @@ Split translate(const Model& m, const Formula& p, const std::set<Discrete>& disc
 // nothing is F. The engine also confirms that the oracle finds every
 // reachable value of n and the cells. VAKORU_ORACLE_TRANSLATED_MODELS and
 // VAKORU_ORACLE_TRANSLATED_FIRST draw other models.
-TEST(OracleComparison, FaultingLettersFollowFromTranslations)
+void compareWithTranslations(const DrawnRun& run)
 {
-    const int models = environmentCount("VAKORU_ORACLE_TRANSLATED_MODELS", sanitized ? 10 : 300);
-    const int first = environmentCount("VAKORU_ORACLE_TRANSLATED_FIRST", 0);
+    const std::string prefix = run.prefix;
+    const int models = environmentCount((prefix + "MODELS").c_str(), run.models);
+    const int first = environmentCount((prefix + "FIRST").c_str(), 0);
     const int shown = environmentCount("VAKORU_ORACLE_SHOWN", 20);
     int compared = 0, mismatches = 0;
     std::ostringstream report;
     for (int i = first; i < first + models; ++i) {
-        Random r(0xfa017000u + uint64_t(i));
-        const Model m = drawFaultingModel(r);
+        Random r(run.seed + uint64_t(i));
+        const Model m = run.drawModel(r);
         const Setting setting{i % 3, (i / 3) % 2};
         const std::string modelText = text(m);
         auto engine = [&](const std::string& property) {
@@ -1053,7 +1107,7 @@ TEST(OracleComparison, FaultingLettersFollowFromTranslations)
             continue;
         }
         for (int k = 0; k < 10; ++k) {
-            const Property p = drawFaultingProperty(r, m);
+            const Property p = run.drawProperty(r, m);
             const char letter = verdict(m, p);
             const Split q = translate(m, p.formula, discretes);
             auto reachable = [&](const Formula& f) { return engine("E<> " + text(m, f)); };
@@ -1106,6 +1160,23 @@ TEST(OracleComparison, FaultingLettersFollowFromTranslations)
     EXPECT_EQ(mismatches, 0) << mismatches << " of " << compared << " letters disagree with the translations"
                              << (mismatches > shown ? " (the first " + std::to_string(shown) + " shown)" : "")
                              << ":" << report.str();
+}
+
+
+TEST(OracleComparison, FaultingLettersFollowFromTranslations)
+{
+    compareWithTranslations({0xfa017000u, "VAKORU_ORACLE_TRANSLATED_", sanitized ? 10 : 300, drawFaultingModel,
+                             drawFaultingProperty, nullptr});
+}
+
+// The same for the small shapes of cuts, whose properties hold clock
+// bounds out of range and Q's locations: the translations never fault,
+// so the engine's answers on them do not depend on where it notes faults.
+// VAKORU_ORACLE_TRANSLATED_SHAPES_MODELS and _FIRST.
+TEST(OracleComparison, CutShapeLettersFollowFromTranslations)
+{
+    compareWithTranslations({0x5ba9e000u, "VAKORU_ORACLE_TRANSLATED_SHAPES_", sanitized ? 10 : 150,
+                             oracle::drawCutShape, oracle::drawCutShapeProperty, nullptr});
 }
 
 } // namespace

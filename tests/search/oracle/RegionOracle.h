@@ -1,27 +1,35 @@
 #ifndef TESTS_SEARCH_ORACLE_REGION_ORACLE_H
 #define TESTS_SEARCH_ORACLE_REGION_ORACLE_H
 
-// An exact checker for one process over one or two clocks, an optional
-// int[0,3] n, an optional small array a and small integer constants, by the
-// region graph. It shares no code with the engine and follows the semantics
+// An exact checker for one process P, or P and a second process Q, over
+// one or two clocks, an optional int[0,3] n, an optional small array a and
+// small integer constants, by the region graph. It shares no code with the engine and follows the semantics
 // below, not its algorithms.
 //
 // Semantics.
-// - A state is (location, n, the cells of a, valuation); the initial one is
-//   the initial location, n and a at their initial values, every clock 0.
-// - A delay d is allowed when the location is neither urgent nor committed
-//   and the invariant (upper bounds only) holds after d. An edge is
-//   takeable when its guard holds, its updates keep n within [0,3] and the
-//   cell within a's range, and the target's invariant holds after the
-//   resets and the updates.
-// - `deadlock` holds at a valuation from which no edge is takeable now or
-//   after any allowed delay.
+// - A state is (location, Q's location when there is a Q, n, the cells of
+//   a, valuation); the initial one is the initial locations, n and a at
+//   their initial values, every clock 0.
+// - A delay d is allowed when no location is urgent or committed and the
+//   invariants (upper bounds only) hold after d. A transition is an edge
+//   without synchronisation, a sending and a receiving edge on a binary
+//   channel in P and Q, or a sending edge on a broadcast channel with a
+//   receiving edge of the other process whose guard holds, whenever it has
+//   one. It is takeable when its guards hold, its updates (the sender's
+//   first) keep n within [0,3] and the cell within a's range, and the
+//   target locations' invariants hold after the resets and the updates;
+//   when a location is committed, only transitions with an edge from a
+//   committed location are.
+// - `deadlock` holds at a valuation from which no transition is takeable
+//   now or after any allowed delay.
 // - A formula has one of three values at a valuation: T, F, or X when its
 //   evaluation faults (an index out of a's bounds, a division or modulo by
-//   0). It is evaluated left to right: `a and b` is F when a is F, X when a
-//   is X, else b; `a or b` is T when a is T, X when a is X, else b; `a imply
-//   b` is `not a or b`; `not` swaps T and F and keeps X; a comparison is X
-//   when either side faults; `deadlock` is never X.
+//   0, a clock bound whose magnitude is above 1073741822). It is evaluated
+//   left to right: `a and b` is F when a is F, X when a is X, else b; `a or
+//   b` is T when a is T, X when a is X, else b; `a imply b` is `not a or
+//   b`; `not` swaps T and F and keeps X; a comparison is X when either side
+//   faults; `deadlock` is never X. Only states count: a valuation that the
+//   invariants exclude has no value, whatever a guard lets through.
 // - E<> p: T when some reachable state has p = T, else M when one has
 //   p = X, else F. A[] p: F when some reachable state has p = F, else M when
 //   one has p = X, else T.
@@ -47,7 +55,8 @@
 // constraint with constants up to M is constant on a region, the region
 // graph is a time-abstract bisimulation, and the answers are exact. A
 // clock bound over a term of n and a has its largest value among the
-// constants. A region's delay successor is the next region time enters;
+// constants (a product its largest in range: the drawn ones are 0 or out
+// of range). A region's delay successor is the next region time enters;
 // only the region with every clock above M is its own. So in the region
 // graph restricted to p = T states: (a) and (b) are cycles, and (c) is a
 // region with no successor at all in the unrestricted graph.
@@ -116,6 +125,12 @@ struct CellUpdate {
     int value = 0;
 };
 
+// A synchronisation on channel `channel`, none when it is negative.
+struct Sync {
+    int channel = -1;
+    bool send = false;
+};
+
 struct Edge {
     int source = 0;
     int target = 0;
@@ -124,6 +139,13 @@ struct Edge {
     bool reset[2] = {false, false};
     IntUpdate update;
     CellUpdate cellUpdate;
+    Sync sync;
+};
+
+// The second process Q, absent when it has no location.
+struct Process {
+    std::vector<Location> locations;
+    std::vector<Edge> edges;
 };
 
 // How a is declared: int[0,2] a[k], int a[k] or const int a[k].
@@ -138,6 +160,8 @@ struct Model {
     std::vector<Location> locations;
     int initial = 0;
     std::vector<Edge> edges;
+    Process partner; // starts in its first location
+    std::vector<bool> broadcast; // the channels, c<k> or, when broadcast, b<k>
 };
 
 constexpr int intMax = 3;
@@ -147,7 +171,7 @@ constexpr int plainCellMax = 32767; // int a[k]
 // An integer term of a property: a constant, n, a cell a[i] or an
 // operation on two terms.
 struct Term {
-    enum Kind { Constant, N, Cell, Plus, Minus, Divide, Modulo } kind = Constant;
+    enum Kind { Constant, N, Cell, Plus, Minus, Divide, Modulo, Times } kind = Constant;
     int c = 0;               // Constant
     std::vector<Term> parts; // Cell: the index; an operation: its operands
 
@@ -205,6 +229,13 @@ inline std::optional<int> evaluate(const Term& t, int n, const std::vector<int>&
     case Term::Minus: return *a - *b;
     case Term::Divide: return *b == 0 ? std::nullopt : std::optional<int>(*a / *b);
     case Term::Modulo: return *b == 0 ? std::nullopt : std::optional<int>(*a % *b);
+    case Term::Times: {
+        // The drawn products stay within int.
+        const int64_t product = int64_t(*a) * *b;
+        if (product > INT32_MAX || product < INT32_MIN)
+            throw std::logic_error("a product beyond int");
+        return int(product);
+    }
     default: return std::nullopt;
     }
 }
@@ -221,9 +252,15 @@ inline int magnitude(const Term& t, int cellMax)
     case Term::Minus: return magnitude(t.parts[0], cellMax) + magnitude(t.parts[1], cellMax);
     case Term::Divide:
     case Term::Modulo: return magnitude(t.parts[0], cellMax);
+    case Term::Times:
+        return int(std::min<int64_t>(INT32_MAX, int64_t(magnitude(t.parts[0], cellMax)) * magnitude(t.parts[1], cellMax)));
     }
     return 0;
 }
+
+// The largest magnitude of a clock bound in a property; a larger one is a
+// fault of its term.
+constexpr int clockBoundMax = 1073741822;
 
 inline bool compare(int a, Op op, int b)
 {
@@ -242,6 +279,7 @@ inline bool compare(int a, Op op, int b)
 struct Formula {
     enum Kind { True, False, At, Clock, IntEq, Compare, ClockTerm, Deadlock, Not, And, Or, Imply } kind = True;
     int location = 0;       // At
+    int process = 0;        // At: 0 P, 1 Q
     Bound bound;            // Clock; the clock and the operator of ClockTerm, the operator of Compare
     int c = 0;              // IntEq
     std::vector<Term> terms; // Compare: the two sides; ClockTerm: the bound
@@ -255,10 +293,11 @@ struct Formula {
         return f;
     }
     static Formula constant(bool value) { return of(value ? True : False); }
-    static Formula at(int location)
+    static Formula at(int location, int process = 0)
     {
         Formula f = of(At);
         f.location = location;
+        f.process = process;
         return f;
     }
     static Formula clock(int clock, Op op, int c)
@@ -480,34 +519,81 @@ inline int cellMagnitude(const Model& model)
     int m = 0;
     for (int v : model.array)
         m = std::max(m, std::abs(v));
-    for (const Edge& e : model.edges)
-        if (e.cellUpdate.cell >= 0)
-            m = std::max(m, std::abs(e.cellUpdate.value));
+    for (const std::vector<Edge>* edges : {&model.edges, &model.partner.edges})
+        for (const Edge& e : *edges)
+            if (e.cellUpdate.cell >= 0)
+                m = std::max(m, std::abs(e.cellUpdate.value));
     return m;
 }
 
-inline int maxConstant(const Formula& f, int cellMax)
+inline bool hasProduct(const Term& t)
+{
+    return t.kind == Term::Times || std::any_of(t.parts.begin(), t.parts.end(), hasProduct);
+}
+
+// The values each cell of a can hold: its initial value and the values
+// edges store in it.
+inline std::vector<std::vector<int>> cellValues(const Model& model)
+{
+    std::vector<std::vector<int>> values;
+    for (int v : model.array)
+        values.push_back({v});
+    for (const std::vector<Edge>* edges : {&model.edges, &model.partner.edges})
+        for (const Edge& e : *edges)
+            if (e.cellUpdate.cell >= 0)
+                values[size_t(e.cellUpdate.cell)].push_back(e.cellUpdate.value);
+    return values;
+}
+
+// The largest magnitude in range of a product's values over every n and
+// every cell value: the drawn products are 0 or out of range.
+inline int productMagnitude(const Term& t, const Model& model)
+{
+    const std::vector<std::vector<int>> values = cellValues(model);
+    std::vector<size_t> pick(values.size(), 0);
+    int m = 0;
+    for (;;) {
+        std::vector<int> cells;
+        for (size_t k = 0; k < values.size(); ++k)
+            cells.push_back(values[k][pick[k]]);
+        for (int n = 0; n <= intMax; ++n)
+            if (const auto v = evaluate(t, n, cells); v && std::abs(*v) <= clockBoundMax)
+                m = std::max(m, std::abs(*v));
+        size_t k = 0;
+        while (k < pick.size() && ++pick[k] == values[k].size())
+            pick[k++] = 0;
+        if (k == pick.size())
+            break;
+    }
+    if (m > 100)
+        throw std::logic_error("a product bound too large for regions");
+    return m;
+}
+
+inline int maxConstant(const Formula& f, const Model& model, int cellMax)
 {
     int m = 0;
     if (f.kind == Formula::Clock)
         m = f.bound.c;
     if (f.kind == Formula::ClockTerm)
-        m = magnitude(f.terms[0], cellMax);
+        m = hasProduct(f.terms[0]) ? productMagnitude(f.terms[0], model) : magnitude(f.terms[0], cellMax);
     for (const Formula& part : f.parts)
-        m = std::max(m, maxConstant(part, cellMax));
+        m = std::max(m, maxConstant(part, model, cellMax));
     return m;
 }
 
 inline int maxConstant(const Model& model, const Property& property)
 {
     const int cellMax = cellMagnitude(model);
-    int m = std::max(maxConstant(property.left, cellMax), maxConstant(property.formula, cellMax));
-    for (const Location& l : model.locations)
-        for (const Bound& b : l.invariant)
-            m = std::max(m, b.c);
-    for (const Edge& e : model.edges)
-        for (const Bound& b : e.guard)
-            m = std::max(m, b.c);
+    int m = std::max(maxConstant(property.left, model, cellMax), maxConstant(property.formula, model, cellMax));
+    for (const std::vector<Location>* locations : {&model.locations, &model.partner.locations})
+        for (const Location& l : *locations)
+            for (const Bound& b : l.invariant)
+                m = std::max(m, b.c);
+    for (const std::vector<Edge>* edges : {&model.edges, &model.partner.edges})
+        for (const Edge& e : *edges)
+            for (const Bound& b : e.guard)
+                m = std::max(m, b.c);
     return m;
 }
 
@@ -521,6 +607,7 @@ public:
         int n;
         std::vector<int> cells;
         Region region;
+        int partner = -1; // Q's location
     };
     struct Step {
         int to;
@@ -530,8 +617,8 @@ public:
     // The reachable region graph for the constants up to maxConstant.
     Oracle(const Model& model, int maxConstant) : model_(model), regions_(model.clocks, maxConstant)
     {
-        Node initial{model.initial, model.initialN, model.array, regions_.zero()};
-        if (!regions_.holds(initial.region, model.locations[size_t(model.initial)].invariant))
+        Node initial{model.initial, model.initialN, model.array, regions_.zero(), model.partner.locations.empty() ? -1 : 0};
+        if (!invariantsHold(initial))
             return; // nothing is reachable
         index(initial);
         for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -539,9 +626,8 @@ public:
             std::vector<Step> steps;
             if (const auto delayed = delay(node))
                 steps.push_back({index(*delayed), true});
-            for (const Edge& e : model_.edges)
-                if (const auto next = take(node, e))
-                    steps.push_back({index(*next), false});
+            for (const Node& next : moves(node))
+                steps.push_back({index(next), false});
             successors_.resize(nodes_.size());
             successors_[i] = std::move(steps);
         }
@@ -562,7 +648,7 @@ public:
         switch (f.kind) {
         case Formula::True: return Value::T;
         case Formula::False: return Value::F;
-        case Formula::At: return of(s.location == f.location);
+        case Formula::At: return of((f.process == 0 ? s.location : s.partner) == f.location);
         case Formula::Clock: return of(regions_.holds(s.region, f.bound));
         case Formula::IntEq: return of(s.n == f.c);
         case Formula::Compare: {
@@ -576,7 +662,7 @@ public:
         }
         case Formula::ClockTerm: {
             const auto c = evaluate(f.terms[0], s.n, s.cells);
-            if (!c)
+            if (!c || std::abs(*c) > clockBoundMax)
                 return Value::X;
             return of(regions_.holds(s.region, Bound{f.bound.clock, f.bound.op, *c}));
         }
@@ -683,9 +769,22 @@ public:
     }
 
 private:
+    const Location& location(const Node& s, int process) const
+    {
+        return process == 0 ? model_.locations[size_t(s.location)] : model_.partner.locations[size_t(s.partner)];
+    }
+
+    bool hasPartner() const { return !model_.partner.locations.empty(); }
+
+    bool invariantsHold(const Node& s) const
+    {
+        return regions_.holds(s.region, location(s, 0).invariant) &&
+               (!hasPartner() || regions_.holds(s.region, location(s, 1).invariant));
+    }
+
     bool delayable(const Node& s) const
     {
-        return model_.locations[size_t(s.location)].kind == Kind::Normal;
+        return location(s, 0).kind == Kind::Normal && (!hasPartner() || location(s, 1).kind == Kind::Normal);
     }
 
     std::optional<Node> delay(const Node& s) const
@@ -694,50 +793,102 @@ private:
             return std::nullopt;
         Node next = s;
         next.region = regions_.delaySuccessor(s.region);
-        if (!regions_.holds(next.region, model_.locations[size_t(s.location)].invariant))
+        if (!invariantsHold(next))
             return std::nullopt;
         return next;
     }
 
-    std::optional<Node> take(const Node& s, const Edge& e) const
+    const std::vector<Edge>& edges(int process) const { return process == 0 ? model_.edges : model_.partner.edges; }
+
+    // Whether the edge of the process leaves its location in s with its
+    // guard holding.
+    bool enabled(const Node& s, int process, const Edge& e) const
     {
-        if (e.source != s.location || !regions_.holds(s.region, e.guard))
-            return std::nullopt;
+        if (e.source != (process == 0 ? s.location : s.partner) || !regions_.holds(s.region, e.guard))
+            return false;
         switch (e.condition.kind) {
-        case IntCondition::None: break;
-        case IntCondition::Eq: if (s.n != e.condition.c) return std::nullopt; break;
-        case IntCondition::Lt: if (s.n >= e.condition.c) return std::nullopt; break;
-        case IntCondition::Ne: if (s.n == e.condition.c) return std::nullopt; break;
+        case IntCondition::None: return true;
+        case IntCondition::Eq: return s.n == e.condition.c;
+        case IntCondition::Lt: return s.n < e.condition.c;
+        case IntCondition::Ne: return s.n != e.condition.c;
         }
-        Node next{e.target, s.n, s.cells, s.region};
+        return false;
+    }
+
+    // Applies the edge's target, updates and resets to next; false when an
+    // update leaves the variables' ranges.
+    bool apply(Node& next, int process, const Edge& e) const
+    {
+        (process == 0 ? next.location : next.partner) = e.target;
         if (e.update.kind == IntUpdate::Set)
             next.n = e.update.c;
         else if (e.update.kind == IntUpdate::Increment)
-            next.n = s.n + 1;
+            next.n = next.n + 1;
         if (next.n < 0 || next.n > intMax)
-            return std::nullopt;
+            return false;
         if (e.cellUpdate.cell >= 0) {
             const int top = model_.arrayKind == ArrayKind::Ranged ? rangedCellMax : plainCellMax;
             const int low = model_.arrayKind == ArrayKind::Ranged ? 0 : -plainCellMax;
             if (e.cellUpdate.value < low || e.cellUpdate.value > top)
-                return std::nullopt;
+                return false;
             next.cells[size_t(e.cellUpdate.cell)] = e.cellUpdate.value;
         }
         for (int c = 0; c < model_.clocks; ++c)
             if (e.reset[c])
                 next.region = regions_.reset(next.region, c);
-        if (!regions_.holds(next.region, model_.locations[size_t(e.target)].invariant))
-            return std::nullopt;
-        return next;
+        return true;
     }
 
-    // No edge now or after any allowed delay.
+    // The states the transitions takeable in s lead to.
+    std::vector<Node> moves(const Node& s) const
+    {
+        std::vector<Node> out;
+        const bool committed =
+            location(s, 0).kind == Kind::Committed || (hasPartner() && location(s, 1).kind == Kind::Committed);
+        // One transition: the edges taken with their processes, the sender first.
+        auto add = [&](const std::vector<std::pair<int, const Edge*>>& taken) {
+            if (committed && std::none_of(taken.begin(), taken.end(), [&](const auto& t) {
+                    return location(s, t.first).kind == Kind::Committed;
+                }))
+                return;
+            Node next = s;
+            for (const auto& [process, e] : taken)
+                if (!apply(next, process, *e))
+                    return;
+            if (invariantsHold(next))
+                out.push_back(std::move(next));
+        };
+        const int processes = hasPartner() ? 2 : 1;
+        for (int p = 0; p < processes; ++p)
+            for (const Edge& e : edges(p)) {
+                if (!enabled(s, p, e))
+                    continue;
+                if (e.sync.channel < 0) {
+                    add({{p, &e}});
+                    continue;
+                }
+                if (!e.sync.send)
+                    continue;
+                const bool broadcast = model_.broadcast[size_t(e.sync.channel)];
+                bool received = false;
+                if (processes == 2)
+                    for (const Edge& f : edges(1 - p))
+                        if (f.sync.channel == e.sync.channel && !f.sync.send && enabled(s, 1 - p, f)) {
+                            received = true;
+                            add({{p, &e}, {1 - p, &f}});
+                        }
+                if (broadcast && !received)
+                    add({{p, &e}});
+            }
+        return out;
+    }
+
+    // No transition now or after any allowed delay.
     bool computeDeadlocked(Node s) const
     {
         for (;;) {
-            for (const Edge& e : model_.edges)
-                if (take(s, e))
-                    return false;
+            if (!moves(s).empty())
+                return false;
             const auto next = delay(s);
             if (!next || next->region == s.region)
                 return true;
@@ -747,7 +898,7 @@ private:
 
     int index(const Node& s)
     {
-        std::vector<int> key{s.location, s.n, regions_.code(s.region)};
+        std::vector<int> key{s.location, s.partner, s.n, regions_.code(s.region)};
         key.insert(key.end(), s.cells.begin(), s.cells.end());
         const auto [it, fresh] = ids_.emplace(key, int(nodes_.size()));
         if (fresh)
@@ -817,7 +968,8 @@ inline int precedence(const Term& t)
     case Term::Plus:
     case Term::Minus: return 1;
     case Term::Divide:
-    case Term::Modulo: return 2;
+    case Term::Modulo:
+    case Term::Times: return 2;
     default: return 3;
     }
 }
@@ -831,7 +983,11 @@ inline std::string text(const Term& t)
     case Term::Cell: return "a[" + text(t.parts[0]) + "]";
     default: break;
     }
-    const char* op = t.kind == Term::Plus ? " + " : t.kind == Term::Minus ? " - " : t.kind == Term::Divide ? " / " : " % ";
+    const char* op = t.kind == Term::Plus     ? " + "
+                     : t.kind == Term::Minus  ? " - "
+                     : t.kind == Term::Divide ? " / "
+                     : t.kind == Term::Times  ? " * "
+                                              : " % ";
     std::string left = text(t.parts[0]), right = text(t.parts[1]);
     if (precedence(t.parts[0]) < precedence(t))
         left = "(" + left + ")";
@@ -845,7 +1001,9 @@ inline std::string text(const Model& model, const Formula& f)
     switch (f.kind) {
     case Formula::True: return "true";
     case Formula::False: return "false";
-    case Formula::At: return "P." + model.locations[size_t(f.location)].name;
+    case Formula::At:
+        return f.process == 0 ? "P." + model.locations[size_t(f.location)].name
+                              : "Q." + model.partner.locations[size_t(f.location)].name;
     case Formula::Clock: return text(f.bound);
     case Formula::IntEq: return "n == " + std::to_string(f.c);
     case Formula::Compare: return text(f.terms[0]) + " " + text(f.bound.op) + " " + text(f.terms[1]);
@@ -1042,6 +1200,8 @@ private:
                 t = Term::operation(Term::Divide, std::move(t), termPrimary());
             else if (eat("%"))
                 t = Term::operation(Term::Modulo, std::move(t), termPrimary());
+            else if (eat("*"))
+                t = Term::operation(Term::Times, std::move(t), termPrimary());
             else
                 return t;
         }
@@ -1106,6 +1266,12 @@ private:
                     return Formula::at(int(l));
             fail("location expected");
         }
+        if (eat("Q.")) {
+            for (size_t l = 0; l < model_.partner.locations.size(); ++l)
+                if (eat(model_.partner.locations[l].name))
+                    return Formula::at(int(l), 1);
+            fail("location expected");
+        }
         return comparison();
     }
 
@@ -1117,6 +1283,83 @@ private:
 inline Property parseProperty(const Model& model, const std::string& text)
 {
     return PropertyParser(model, text).parse();
+}
+
+// A process of the model in the text ParsedModel loads, its edges in the
+// given order (all of them, in their own order, when the order is empty).
+inline std::string process(const Model& model, const std::string& name, const std::vector<Location>& locations,
+                           int initial, const std::vector<Edge>& all, const std::vector<int>& order)
+{
+    std::string s = "process " + name + "() {\nstate ";
+    std::string committed, urgent;
+    for (size_t i = 0; i < locations.size(); ++i) {
+        const Location& l = locations[i];
+        s += (i ? ", " : "") + l.name;
+        if (!l.invariant.empty()) {
+            s += " { ";
+            for (size_t b = 0; b < l.invariant.size(); ++b)
+                s += (b ? " && " : "") + text(l.invariant[b]);
+            s += " }";
+        }
+        std::string& list = l.kind == Kind::Committed ? committed : urgent;
+        if (l.kind != Kind::Normal)
+            list += (list.empty() ? "" : ", ") + l.name;
+    }
+    s += ";\n";
+    if (!committed.empty())
+        s += "commit " + committed + ";\n";
+    if (!urgent.empty())
+        s += "urgent " + urgent + ";\n";
+    s += "init " + locations[size_t(initial)].name + ";\n";
+    std::vector<int> edges = order;
+    if (edges.empty())
+        for (size_t e = 0; e < all.size(); ++e)
+            edges.push_back(int(e));
+    if (!edges.empty()) {
+        s += "trans ";
+        for (size_t k = 0; k < edges.size(); ++k) {
+            const Edge& e = all[size_t(edges[k])];
+            s += k ? ",\n  " : "";
+            s += locations[size_t(e.source)].name + " -> " + locations[size_t(e.target)].name + " { ";
+            std::vector<std::string> guard;
+            for (const Bound& b : e.guard)
+                guard.push_back(text(b));
+            switch (e.condition.kind) {
+            case IntCondition::None: break;
+            case IntCondition::Eq: guard.push_back("n == " + std::to_string(e.condition.c)); break;
+            case IntCondition::Lt: guard.push_back("n < " + std::to_string(e.condition.c)); break;
+            case IntCondition::Ne: guard.push_back("n != " + std::to_string(e.condition.c)); break;
+            }
+            if (!guard.empty()) {
+                s += "guard ";
+                for (size_t g = 0; g < guard.size(); ++g)
+                    s += (g ? " && " : "") + guard[g];
+                s += "; ";
+            }
+            if (e.sync.channel >= 0)
+                s += "sync " + std::string(model.broadcast[size_t(e.sync.channel)] ? "b" : "c") +
+                     std::to_string(e.sync.channel) + (e.sync.send ? "!" : "?") + "; ";
+            std::vector<std::string> assign;
+            for (int c = 0; c < model.clocks; ++c)
+                if (e.reset[c])
+                    assign.push_back(std::string(clockName(c)) + " = 0");
+            if (e.update.kind == IntUpdate::Set)
+                assign.push_back("n = " + std::to_string(e.update.c));
+            else if (e.update.kind == IntUpdate::Increment)
+                assign.push_back("n = n + 1");
+            if (e.cellUpdate.cell >= 0)
+                assign.push_back("a[" + std::to_string(e.cellUpdate.cell) + "] = " + std::to_string(e.cellUpdate.value));
+            if (!assign.empty()) {
+                s += "assign ";
+                for (size_t a = 0; a < assign.size(); ++a)
+                    s += (a ? ", " : "") + assign[a];
+                s += "; ";
+            }
+            s += "}";
+        }
+        s += ";\n";
+    }
+    return s + "}\n";
 }
 
 // The model in the text ParsedModel loads, its edges in the given order
@@ -1140,74 +1383,12 @@ inline std::string text(const Model& model, const std::vector<int>& order = {})
         }
         s += ";\n";
     }
-    s += "process P() {\nstate ";
-    std::string committed, urgent;
-    for (size_t i = 0; i < model.locations.size(); ++i) {
-        const Location& l = model.locations[i];
-        s += (i ? ", " : "") + l.name;
-        if (!l.invariant.empty()) {
-            s += " { ";
-            for (size_t b = 0; b < l.invariant.size(); ++b)
-                s += (b ? " && " : "") + text(l.invariant[b]);
-            s += " }";
-        }
-        std::string& list = l.kind == Kind::Committed ? committed : urgent;
-        if (l.kind != Kind::Normal)
-            list += (list.empty() ? "" : ", ") + l.name;
-    }
-    s += ";\n";
-    if (!committed.empty())
-        s += "commit " + committed + ";\n";
-    if (!urgent.empty())
-        s += "urgent " + urgent + ";\n";
-    s += "init " + model.locations[size_t(model.initial)].name + ";\n";
-    std::vector<int> edges = order;
-    if (edges.empty())
-        for (size_t e = 0; e < model.edges.size(); ++e)
-            edges.push_back(int(e));
-    if (!edges.empty()) {
-        s += "trans ";
-        for (size_t k = 0; k < edges.size(); ++k) {
-            const Edge& e = model.edges[size_t(edges[k])];
-            s += k ? ",\n  " : "";
-            s += model.locations[size_t(e.source)].name + " -> " + model.locations[size_t(e.target)].name + " { ";
-            std::vector<std::string> guard;
-            for (const Bound& b : e.guard)
-                guard.push_back(text(b));
-            switch (e.condition.kind) {
-            case IntCondition::None: break;
-            case IntCondition::Eq: guard.push_back("n == " + std::to_string(e.condition.c)); break;
-            case IntCondition::Lt: guard.push_back("n < " + std::to_string(e.condition.c)); break;
-            case IntCondition::Ne: guard.push_back("n != " + std::to_string(e.condition.c)); break;
-            }
-            if (!guard.empty()) {
-                s += "guard ";
-                for (size_t g = 0; g < guard.size(); ++g)
-                    s += (g ? " && " : "") + guard[g];
-                s += "; ";
-            }
-            std::vector<std::string> assign;
-            for (int c = 0; c < model.clocks; ++c)
-                if (e.reset[c])
-                    assign.push_back(std::string(clockName(c)) + " = 0");
-            if (e.update.kind == IntUpdate::Set)
-                assign.push_back("n = " + std::to_string(e.update.c));
-            else if (e.update.kind == IntUpdate::Increment)
-                assign.push_back("n = n + 1");
-            if (e.cellUpdate.cell >= 0)
-                assign.push_back("a[" + std::to_string(e.cellUpdate.cell) + "] = " + std::to_string(e.cellUpdate.value));
-            if (!assign.empty()) {
-                s += "assign ";
-                for (size_t a = 0; a < assign.size(); ++a)
-                    s += (a ? ", " : "") + assign[a];
-                s += "; ";
-            }
-            s += "}";
-        }
-        s += ";\n";
-    }
-    s += "}\nsystem P;\n";
-    return s;
+    for (size_t k = 0; k < model.broadcast.size(); ++k)
+        s += model.broadcast[k] ? "broadcast chan b" + std::to_string(k) + ";\n" : "chan c" + std::to_string(k) + ";\n";
+    s += process(model, "P", model.locations, model.initial, model.edges, order);
+    if (model.partner.locations.empty())
+        return s + "system P;\n";
+    return s + process(model, "Q", model.partner.locations, 0, model.partner.edges, {}) + "system P, Q;\n";
 }
 
 } // namespace oracle

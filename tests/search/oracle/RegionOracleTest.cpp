@@ -210,7 +210,47 @@ std::vector<LetterRow> faultingRows()
     // A counts n up to 3, at any time.
     Model counts = faultModel({place("A")}, {move(0, 0, {IntUpdate::Increment, 0})}, 0, ArrayKind::None, {});
     counts.edges[0].condition = {IntCondition::Lt, 3};
+    // A -> B on x > 2 (or x > 1) sets n = 2, B has x <= 2: a[n] faults in B
+    // on valuations the invariant excludes alone, or past x <= 2.
+    Model cutWholly = faultModel({place("A"), place("B", {{0, Op::Le, 2}})}, {move(0, 1, toTwo)}, 0,
+                                 ArrayKind::Ranged, {0, 0});
+    cutWholly.edges[0].guard = {{0, Op::Gt, 2}};
+    Model cutInPart = cutWholly;
+    cutInPart.edges[0].guard = {{0, Op::Gt, 1}};
+    // The same cut by the receiver's target: P's A -> B sends on c0, Q's
+    // Q0 -> Q1 (x <= 2) receives; as a broadcast too.
+    Model cutAtReceiver = cutInPart;
+    cutAtReceiver.locations[1].invariant.clear();
+    cutAtReceiver.edges[0].sync = {0, true};
+    cutAtReceiver.broadcast = {false};
+    Edge receive = move(0, 1);
+    receive.sync = {0, false};
+    cutAtReceiver.partner = {{place("Q0"), place("Q1", {{0, Op::Le, 2}})}, {receive}};
+    Model cutAtBroadcast = cutAtReceiver;
+    cutAtBroadcast.broadcast = {true};
+    // n = 2 throughout: (n - 1) * 1073741823 is out of range, and a[n] - 1
+    // times it is 0.
+    const Model beyondRange = faultModel({place("A", {{0, Op::Le, 3}})}, {}, 2, ArrayKind::Ranged, {0, 0, 1});
     return {
+        {"the edge is never taken; staying in A passes x > 3", cutWholly, "E[] x <= 3 and a[n] == 0", 'F'},
+        {"the same", cutWholly, "A<> x > 3 or a[n] == 1", 'T'},
+        {"from x = 3 the run goes on", cutWholly, "P.A --> x != 3 or a[n] == 1", 'T'},
+        {"B is entered at x in (1, 2]", cutInPart, "P.A --> x > 3 or x <= 2 or a[n] == 1", 'T'},
+        {"the same", cutInPart, "A<> x > 3 or x <= 2 and P.B or a[n] == 1", 'T'},
+        {"B has P.A or x > 2 false", cutInPart, "E[] (P.A or x > 2) and x <= 3 and (x <= 2 or a[n] == 0)", 'F'},
+        {"B faults at x = 2, a state", cutInPart, "A[] not P.B or x < 2 or a[n] == 0", 'M'},
+        {"Q1 cuts the synchronisation", cutAtReceiver, "P.A --> x > 3 or x <= 2 or a[n] == 1", 'T'},
+        {"the same", cutAtReceiver, "A<> x > 3 or x <= 2 and Q.Q1 or a[n] == 1", 'T'},
+        {"the same", cutAtReceiver, "E[] (P.A or x > 2) and x <= 3 and (x <= 2 or a[n] == 0)", 'F'},
+        {"Q1 cuts the broadcast", cutAtBroadcast, "P.A --> x > 3 or x <= 2 or a[n] == 1", 'T'},
+        {"the same", cutAtBroadcast, "E<> P.B and x > 2", 'F'},
+        {"the bound is out of range everywhere", beyondRange, "E<> x < (n - 1) * 1073741823", 'M'},
+        {"n == 2 decides first", beyondRange, "E<> n == 2 or x < (n - 1) * 1073741823", 'T'},
+        {"the bound is reached first", beyondRange, "E<> x < (n - 1) * 1073741823 or n == 2", 'M'},
+        {"the bound a[2] - 1 times 1073741823 is 0", beyondRange, "A[] x >= (a[n] - 1) * 1073741823", 'T'},
+        {"x > 0 decides before the bound where it holds; x = 0 faults", beyondRange,
+         "A[] x > 0 or x < (n - 1) * 1073741823", 'M'},
+        {"staying in A stops at x = 3", beyondRange, "A<> x > 3 and x > (n - 1) * 1073741823", 'F'},
         {"a[n] faults everywhere, so the conjunction does", stuck, "E<> a[n] == 0 and not deadlock", 'M'},
         {"the implication faults at its left", stuck, "A[] a[n] == 0 imply deadlock", 'M'},
         {"not deadlock is false everywhere and ends the conjunction", stuck, "E<> not deadlock and a[n] == 0", 'F'},
