@@ -399,8 +399,7 @@ const PropertyEvaluation::Forms& PropertyEvaluation::on(const GlobalState& state
 {
     if (!mayFail_)
         return plain_;
-    failure_.reset();
-    current_ = Forms();
+    forget();
     Walk walk(failure_);
     Parts whole;
     whole.add({state.clone(), {}, false});
@@ -420,6 +419,14 @@ const PropertyEvaluation::Forms& PropertyEvaluation::on(const GlobalState& state
         current_.fails = current_.fails ? TCTLExpressionHandle(new OrExpr(current_.fails, part)) : part;
     }
     return current_;
+}
+
+void PropertyEvaluation::forget()
+{
+    if (!mayFail_)
+        return;
+    current_ = Forms();
+    failure_.reset();
 }
 
 void PropertyEvaluation::acceptNegatedClockTermsBeforeFailures(TCTLVisitor& visitor) const

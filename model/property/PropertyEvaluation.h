@@ -63,10 +63,31 @@ public:
     bool mayFail() const { return mayFail_; }
     // The forms on the state's zone, whose terms are evaluated for it as
     // far as the written order reaches; the forms where nothing fails when
-    // no term may fail. Valid until the next call. The first failure met
-    // is kept as lastFailure. The state is not changed. Throws what the
-    // deadlock terms and memory throw.
+    // no term may fail. Valid until the next call or forget. The first
+    // failure met is kept as lastFailure. The state is not changed. Throws
+    // what the deadlock terms and memory throw.
     const Forms& on(const GlobalState& state);
+    // Drops the forms and the failure of the last state, and the memory
+    // they hold.
+    void forget();
+
+    // Forgets the last state's forms when it goes out of scope, also when
+    // an exception passes: a stage keeps nothing of a state it is done
+    // with. A null evaluation is ignored.
+    class StateScope {
+    public:
+        explicit StateScope(PropertyEvaluation* evaluation) : evaluation_(evaluation) {}
+        ~StateScope()
+        {
+            if (evaluation_)
+                evaluation_->forget();
+        }
+        StateScope(const StateScope&) = delete;
+        StateScope& operator=(const StateScope&) = delete;
+
+    private:
+        PropertyEvaluation* evaluation_;
+    };
     // The failure of the first failing term met by the last call of `on`
     // whose forms have a failing part.
     const CannotEvaluateExpression& lastFailure() const { return *failure_; }

@@ -134,6 +134,13 @@ System::Chunk& System::chunkOf(const void* block)
 
 bool System::releaseFreeChunks() noexcept
 {
+    const bool freed = freeChunks();
+    shrinkLists();
+    return freed;
+}
+
+bool System::freeChunks() noexcept
+{
     if (freeStates_.empty())
         return false;
     const size_t bytes = layout().bytes;
@@ -169,6 +176,22 @@ bool System::releaseFreeChunks() noexcept
         chunkNext_ = chunkEnd_ = nullptr;
     }
     return freed;
+}
+
+void System::shrinkLists() noexcept
+{
+    if (freeStates_.capacity() == blocksMade_ && chunks_.capacity() == chunks_.size())
+        return;
+    // Smaller lists where memory allows; the larger ones stay otherwise.
+    try {
+        std::vector<GlobalState*> states;
+        states.reserve(blocksMade_);
+        states.assign(freeStates_.begin(), freeStates_.end());
+        std::vector<Chunk> chunks(chunks_.begin(), chunks_.end());
+        freeStates_.swap(states);
+        chunks_.swap(chunks);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // --- Set-up -------------------------------------------------------------------

@@ -159,8 +159,8 @@ public:
     size_t getStatesInUse() const { return blocksMade_ - freeStates_.size(); }
     // Frees every chunk none of whose blocks is in use, with its blocks on
     // the free list; the order of the others stays. For after a request
-    // that was given up: what it took goes back. Whether it freed any.
-    // Allocates nothing.
+    // that was given up: what it took goes back, the room its lists grew
+    // by too where memory allows. Whether it freed any chunk.
     bool releaseFreeChunks() noexcept;
 
 private:
@@ -180,6 +180,11 @@ private:
     // Carves a fresh block from the current chunk, adding a chunk when it
     // is used up.
     void* freshBlock(size_t bytes);
+    // releaseFreeChunks without shrinking the lists.
+    bool freeChunks() noexcept;
+    // Shrinks the free list and the chunk list to what the blocks made
+    // need; leaves them as they are when memory is exhausted.
+    void shrinkLists() noexcept;
     // Takes a released state back; never allocates.
     void recycle(GlobalState* state) { freeStates_.push_back(state); }
     // A pool state at the initial locations and values, before the

@@ -158,8 +158,9 @@ bool DeadlockConjunction::evaluate(PublicState& state)
     const CDD part = deadlockParts(deadlocks, global);
     if (cdd_reduce(part.ref()) == cdd_false)
         return false;
-    StateList copy{global->clone()};
+    StateList copy;
     StateListOwner owner(copy);
+    appendOwned(copy, global->clone());
     for (TCTLExpression* term : others) {
         if (!term->evaluate(*copy.front()))
             return false;

@@ -92,6 +92,7 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state)
             diagram_ = CDD();
             return false;
         }
+        PropertyEvaluation::StateScope scope(property_.get());
         TCTLExpression* negation = property_ ? property_->on(*delayed).fails.get() : nullptr;
         if (!negation) {
             releaseAll(pieces);

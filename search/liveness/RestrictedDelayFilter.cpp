@@ -178,7 +178,15 @@ void RestrictedDelayFilter::putPieces(GlobalState* s, const Transition* const* e
 {
     if (!property_)
         return;
-    active_ = &property_->whereNothingFails();
+    // The forms of this successor last as long as its pieces are put.
+    struct Forgets {
+        RestrictedDelayFilter& filter;
+        ~Forgets()
+        {
+            filter.active_ = &filter.property_->whereNothingFails();
+            filter.property_->forget();
+        }
+    } forgets{*this};
     if (property_->mayFail() && !judgeOnModelStates(s))
         return;
     const size_t holding = holdingCount();

@@ -52,11 +52,11 @@ public:
     // when an exception passes. True.
     bool put(Succ* pair) override;
 
-    // Term tests on a state, for the conjunctions of the forms of the last
-    // successor put (the property's where nothing fails before that): the
-    // conjunctions where the property holds, then those where it fails.
-    // Clock terms constrain the zone. Deadlock terms are neither discrete
-    // nor clock terms.
+    // Term tests on a state, for the conjunctions of the forms of the
+    // successor being put (the property's where nothing fails outside a
+    // put): the conjunctions where the property holds, then those where it
+    // fails. Clock terms constrain the zone. Deadlock terms are neither
+    // discrete nor clock terms.
     bool holdsDiscrete(GlobalState* state, size_t conjunction);
     bool holdsClocks(GlobalState* state, size_t conjunction);
 

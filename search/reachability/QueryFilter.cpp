@@ -65,6 +65,7 @@ void QueryFilter::emit(const Conjunction& conjunction, bool inPieces, GlobalStat
 
 void QueryFilter::query(GlobalState* state)
 {
+    PropertyEvaluation::StateScope scope(property_.get());
     const PropertyEvaluation::Forms& forms = property_->on(*state);
     if (!forms.failing.empty() && propertyFaultsWanted(faults_) && PropertyEvaluation::failsOn(forms, *state))
         notePropertyFault(faults_, failureText, property_->lastFailure());

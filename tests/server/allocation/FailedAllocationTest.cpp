@@ -570,6 +570,19 @@ TEST(FailedAllocation, ModelCheckOfOtherProperties)
         {"modelCheck of every state, clock differences", options(1) + wide,
          "modelCheck\nA[] !(W1.D && W2.D && W1.k == 2)\n.\n", afterWide},
         {"modelCheck deadlock, clock differences", options(1) + wide, "modelCheck\nE<> deadlock\n.\n", afterWide},
+        // The liveness search grows the state pool, whose lists a refusal
+        // shrinks again; the query evaluates deadlock beside a clock term.
+        {"modelCheck E[] of a disjunction", options(1) + rich, "modelCheck\nE[] x <= 1 || v[1] < 3\n.\n",
+         afterRich},
+        {"modelCheck deadlock beside a clock term", options(1) + rich,
+         "modelCheck\nE<> deadlock && x > 1 || v[2] == 0\n.\n", afterRich},
+        // Properties that may fail are walked over each state's zone.
+        {"modelCheck of a property that may fail", options(1) + rich,
+         "modelCheck\nE<> (x < 1 || v[r.a] > 5) && Q1.F\n.\n", afterRich},
+        {"modelCheck E[] of a property that may fail", options(1) + rich,
+         "modelCheck\nE[] x <= 1 || v[r.a + 1] < 3\n.\n", afterRich},
+        {"modelCheck deadlock in a property that may fail", options(1) + rich,
+         "modelCheck\nE<> deadlock && x > 1 || v[r.a + 1] == 0\n.\n", afterRich},
         {"modelCheck reusing the stored search", options(1) + "setOptions\nreuse 1\n.\n" + rich
              + "modelCheck\nE<> P.B\n.\n", "modelCheck\nE<> Q2.F\n.\n",
          following("E<> P.C && Q1.F", richState, true)},
