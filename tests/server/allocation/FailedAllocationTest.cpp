@@ -581,6 +581,10 @@ TEST(FailedAllocation, ModelCheckOfOtherProperties)
          "modelCheck\nE<> (x < 1 || v[r.a] > 5) && Q1.F\n.\n", afterRich},
         {"modelCheck E[] of a property that may fail", options(1) + rich,
          "modelCheck\nE[] x <= 1 || v[r.a + 1] < 3\n.\n", afterRich},
+        {"modelCheck leads-to of a property that may fail", options(1) + rich,
+         "modelCheck\nP.B --> x < 2 || v[r.a + 1] == 0\n.\n", afterRich},
+        {"modelCheck A<> of a property that may fail, depth first", options(1) + "setOptions\norder 1\n.\n" + rich,
+         "modelCheck\nA<> x > 1 && v[r.a + 1] == 0 || Q1.F\n.\n", afterRich},
         {"modelCheck deadlock in a property that may fail", options(1) + rich,
          "modelCheck\nE<> deadlock && x > 1 || v[r.a + 1] == 0\n.\n", afterRich},
         {"modelCheck reusing the stored search", options(1) + "setOptions\nreuse 1\n.\n" + rich
