@@ -79,11 +79,11 @@ struct PropertyEvaluation::Parts {
     std::vector<Piece> pieces;
 
     Parts() = default;
-    Parts(Parts&&) = default;
-    Parts& operator=(Parts&& other)
+    Parts(Parts&& other) noexcept { pieces.swap(other.pieces); }
+    Parts& operator=(Parts&& other) noexcept
     {
         clear();
-        pieces = std::move(other.pieces);
+        pieces.swap(other.pieces);
         return *this;
     }
     Parts(const Parts&) = delete;
