@@ -580,7 +580,7 @@ bool Program::mayFail(int start) const
             atTarget.erase(found);
         }
         const int32_t op = code_[size_t(pc)];
-        const bool hasOperandWord = op == opcode::PUSH || op == opcode::LINE || op == opcode::JMP || op == opcode::JMPZ;
+        const bool hasOperandWord = hasOperand(op);
         if (hasOperandWord && pc + 1 >= end)
             return true;
         const int32_t operand = hasOperandWord ? code_[size_t(pc + 1)] : 0;

@@ -50,7 +50,7 @@ struct PropertyEvaluation::Node {
     enum class Kind { conjunction, disjunction, predicate, clock, zoneTerm };
 
     Kind kind = Kind::predicate;
-    // The sub-property as compiled; for a clock term a one-term ClockExpr.
+    // A term as compiled; for a clock term a one-term ClockExpr.
     TCTLExpressionHandle expression;
     // Clock and zone terms: the negation.
     TCTLExpressionHandle negation;
@@ -343,7 +343,6 @@ std::unique_ptr<PropertyEvaluation::Node> PropertyEvaluation::build(const TCTLEx
     auto pair = [&](Node::Kind kind, TCTLExpression* left, TCTLExpression* right) {
         auto node = std::make_unique<Node>();
         node->kind = kind;
-        node->expression = expression;
         node->left = build(left);
         node->right = build(right);
         node->mayFail = node->left->mayFail || node->right->mayFail;
@@ -387,9 +386,6 @@ std::unique_ptr<PropertyEvaluation::Node> PropertyEvaluation::build(const TCTLEx
         node->left = std::move(chain);
         node->right = constraint(new ClockExpr(constraints[k]));
         node->mayFail = node->left->mayFail || node->right->mayFail;
-        node->expression = k + 1 == constraints.size()
-            ? expression
-            : TCTLExpressionHandle(new AndExpr(node->left->expression, node->right->expression));
         chain = std::move(node);
     }
     return chain;
@@ -399,7 +395,7 @@ const PropertyEvaluation::Forms& PropertyEvaluation::on(const GlobalState& state
 {
     if (!mayFail_)
         return plain_;
-    forget();
+    forgetState();
     Walk walk(failure_);
     Parts whole;
     whole.add({state.clone(), {}, false});
@@ -421,10 +417,8 @@ const PropertyEvaluation::Forms& PropertyEvaluation::on(const GlobalState& state
     return current_;
 }
 
-void PropertyEvaluation::forget()
+void PropertyEvaluation::forgetState()
 {
-    if (!mayFail_)
-        return;
     current_ = Forms();
     failure_.reset();
 }

@@ -69,7 +69,11 @@ public:
     const Forms& on(const GlobalState& state);
     // Drops the forms and the failure of the last state, and the memory
     // they hold.
-    void forget();
+    void forget()
+    {
+        if (mayFail_)
+            forgetState();
+    }
 
     // Forgets the last state's forms when it goes out of scope, also when
     // an exception passes: a stage keeps nothing of a state it is done
@@ -110,6 +114,7 @@ private:
 
     std::unique_ptr<Node> build(const TCTLExpressionHandle& expression);
     std::unique_ptr<Node> term(const TCTLExpressionHandle& expression, std::vector<Expression*> parts);
+    void forgetState();
 
     TCTLExpressionHandle property_;
     Use use_;
