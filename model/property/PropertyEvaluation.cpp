@@ -75,20 +75,20 @@ struct PropertyEvaluation::Piece {
 };
 
 // Pieces whose states they own.
-struct PropertyEvaluation::Parts {
+struct PropertyEvaluation::PieceList {
     std::vector<Piece> pieces;
 
-    Parts() = default;
-    Parts(Parts&& other) noexcept { pieces.swap(other.pieces); }
-    Parts& operator=(Parts&& other) noexcept
+    PieceList() = default;
+    PieceList(PieceList&& other) noexcept { pieces.swap(other.pieces); }
+    PieceList& operator=(PieceList&& other) noexcept
     {
         clear();
         pieces.swap(other.pieces);
         return *this;
     }
-    Parts(const Parts&) = delete;
-    Parts& operator=(const Parts&) = delete;
-    ~Parts() { clear(); }
+    PieceList(const PieceList&) = delete;
+    PieceList& operator=(const PieceList&) = delete;
+    ~PieceList() { clear(); }
 
     void clear()
     {
@@ -108,7 +108,7 @@ struct PropertyEvaluation::Parts {
             throw;
         }
     }
-    void append(Parts&& other)
+    void append(PieceList&& other)
     {
         for (Piece& piece : other.pieces) {
             GlobalState* state = piece.state;
@@ -123,14 +123,14 @@ struct PropertyEvaluation::Parts {
 class PropertyEvaluation::Walk {
 public:
     struct Split {
-        Parts holds;
-        Parts isFalse;
-        Parts fails;
+        PieceList holds;
+        PieceList isFalse;
+        PieceList fails;
     };
 
     explicit Walk(std::optional<CannotEvaluateExpression>& failure) : failure_(failure) {}
 
-    Split split(const Node& node, Parts in)
+    Split split(const Node& node, PieceList in)
     {
         Split out;
         if (in.empty())
@@ -189,7 +189,7 @@ private:
 
     // The first piece that holds a valuation, the term's parts are
     // evaluated on; null when none does (the term is not reached).
-    static Piece* reached(Parts& in)
+    static Piece* reached(PieceList& in)
     {
         for (Piece& piece : in.pieces)
             if (meets(piece))
@@ -221,7 +221,7 @@ private:
         return {piece.state->clone(), std::move(path), piece.withZoneTerms || zoneTerm};
     }
 
-    Split splitByPredicate(const Node& node, Parts in)
+    Split splitByPredicate(const Node& node, PieceList in)
     {
         Split out;
         Piece* at = reached(in);
@@ -239,7 +239,7 @@ private:
         return out;
     }
 
-    Split splitByClocks(const Node& node, Parts in)
+    Split splitByClocks(const Node& node, PieceList in)
     {
         Split out;
         Piece* at = reached(in);
@@ -280,7 +280,7 @@ private:
         return out;
     }
 
-    Split splitByZoneTerm(const Node& node, Parts in)
+    Split splitByZoneTerm(const Node& node, PieceList in)
     {
         Split out;
         for (Piece& piece : in.pieces) {
@@ -397,7 +397,7 @@ const PropertyEvaluation::Forms& PropertyEvaluation::on(const GlobalState& state
         return plain_;
     forgetState();
     Walk walk(failure_);
-    Parts whole;
+    PieceList whole;
     whole.add({state.clone(), {}, false});
     Walk::Split split = walk.split(*root_, std::move(whole));
     if (use_ == Use::holding) {

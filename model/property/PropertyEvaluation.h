@@ -109,7 +109,7 @@ public:
 private:
     struct Node;
     struct Piece;
-    struct Parts;
+    struct PieceList;
     class Walk;
 
     std::unique_ptr<Node> build(const TCTLExpressionHandle& expression);

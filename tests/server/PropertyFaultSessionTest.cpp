@@ -94,6 +94,11 @@ Model bounded()
                 {"E<> P.B and x >= n", 'T'},
                 {"E<> P.B and x > a[n]", 'M'},
                 {"A[] (P.B imply x <= a[n])", 'M'},
+                // Every valuation of B is deadlocked, none of A: in A a[0]
+                // is 0; in B x > 2 never holds and leaves a[2] to be
+                // evaluated, x <= 2 always holds and decides.
+                {"E<> deadlock && x > 2 || a[n] == 1", 'M'},
+                {"E<> deadlock && x <= 2 || a[n] == 1", 'T'},
                 {"P.A --> P.B", 'T'},
                 {"P.A --> P.B and a[n] == 0", 'M'},
                 {"P.B --> a[n] == 0", 'M'},
